@@ -1,0 +1,97 @@
+#include "platform/foundation/Dispatch.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+
+namespace ns::dispatch {
+
+namespace {
+
+// Worker threads of the global queues. They live for the whole process; the pool is the
+// platform's own shared facility, like the phone's.
+class Pool {
+public:
+    static Pool& shared() {
+        static Pool* pool = new Pool();  // never destroyed: workers may outlive static teardown
+        return *pool;
+    }
+
+    void submit(Priority p, Block block) {
+        {
+            std::lock_guard lock(mutex_);
+            queues_[static_cast<size_t>(p)].push_back(std::move(block));
+            ++pending_;
+        }
+        work_.notify_one();
+    }
+
+    void waitIdle() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return pending_ == 0; });
+    }
+
+private:
+    Pool() {
+        const unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+        for (unsigned i = 0; i < n; ++i) std::thread([this] { loop(); }).detach();
+    }
+
+    void loop() {
+        for (;;) {
+            Block block;
+            {
+                std::unique_lock lock(mutex_);
+                work_.wait(lock, [this] { return anyQueued(); });
+                for (auto& q : queues_) {
+                    if (!q.empty()) {
+                        block = std::move(q.front());
+                        q.pop_front();
+                        break;
+                    }
+                }
+            }
+            block();
+            {
+                std::lock_guard lock(mutex_);
+                if (--pending_ == 0) idle_.notify_all();
+            }
+        }
+    }
+
+    bool anyQueued() const {
+        return std::any_of(queues_.begin(), queues_.end(), [](const auto& q) { return !q.empty(); });
+    }
+
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable idle_;
+    std::array<std::deque<Block>, 4> queues_;
+    size_t pending_ = 0;
+};
+
+}  // namespace
+
+void mainAsync(Block block) { RunLoop::main().perform(std::move(block)); }
+
+void after(Nanos delay, Block block) { RunLoop::main().performAfter(delay, std::move(block)); }
+
+void globalAsync(Priority priority, Block block) {
+    if (block) Pool::shared().submit(priority, std::move(block));
+}
+
+void globalThenMain(Priority priority, Block work, Block onMain) {
+    globalAsync(priority, [work = std::move(work), onMain = std::move(onMain)]() mutable {
+        if (work) work();
+        mainAsync(std::move(onMain));
+    });
+}
+
+void waitForGlobalIdle() { Pool::shared().waitIdle(); }
+
+}  // namespace ns::dispatch

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs the whole test suite.
+#   scripts/test.sh              the ordinary build (build/)
+#   scripts/test.sh --sanitize   the same under AddressSanitizer and UBSan (build-asan/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build
+extra=()
+if [ "${1:-}" = "--sanitize" ]; then
+  build=build-asan
+  extra=(-DCLIPVORA_SANITIZE=ON -DCLIPVORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug)
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+
+bash scripts/setup.sh
+cmake -S . -B "$build" -G Ninja "${extra[@]}"
+cmake --build "$build"
+jobs=$(nproc)
+cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300
