@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace mediagen {
+
+// What FFmpeg finds in a media file after decoding every video packet of it.
+struct MediaProbe {
+    bool opened = false;
+    bool hasVideo = false;
+    bool hasAudio = false;
+    double durationSeconds = 0;
+    int width = 0;
+    int height = 0;
+    std::string videoCodec;
+    std::string audioCodec;
+    int decodedVideoFrames = 0;
+};
+
+// Opens the file with libavformat and decodes its best video stream, so tests can tell a
+// playable file from one that merely has the right header.
+MediaProbe probeMedia(const std::filesystem::path& path);
+
+}  // namespace mediagen
