@@ -1,0 +1,61 @@
+// The sample feed on loopback, for the demo and by hand:
+//   feedserver [--port N] [--entries N] [--media DIR] [--fault NAME] [--delay-ms N]
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "tools/feedserver/FeedServer.h"
+
+namespace {
+
+volatile std::sig_atomic_t gQuit = 0;
+
+void onSignal(int) { gQuit = 1; }
+
+int usage() {
+    std::cerr << "usage: feedserver [--port N] [--entries N] [--media DIR] [--fault NAME] [--delay-ms N]\n"
+                 "faults: none server-error garbage top-level-array wrong-types slow closed-mid-body\n";
+    return 2;
+}
+
+bool parse(int argc, char** argv, feedserver::FeedServerOptions& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view flag = argv[i];
+        if (i + 1 >= argc) return false;
+        const std::string value = argv[++i];
+        char* end = nullptr;
+        const long long number = std::strtoll(value.c_str(), &end, 10);
+        const bool isNumber = !value.empty() && *end == '\0' && number >= 0;
+        if (flag == "--port" && isNumber && number <= 65535) o.port = static_cast<int>(number);
+        else if (flag == "--entries" && isNumber) o.entries = static_cast<std::size_t>(number);
+        else if (flag == "--delay-ms" && isNumber) o.slowDelay = std::chrono::milliseconds(number);
+        else if (flag == "--media") o.mediaDir = value;
+        else if (flag == "--fault" && feedserver::faultFromName(value)) o.fault = *feedserver::faultFromName(value);
+        else return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    feedserver::FeedServerOptions options;
+    options.mediaDir = "feedserver-media";
+    if (!parse(argc, argv, options)) return usage();
+    feedserver::FeedServer server(options);
+    std::string error;
+    if (!server.start(&error)) {
+        std::cerr << "feedserver: " << error << "\n";
+        return 1;
+    }
+    std::cout << "listening on 127.0.0.1:" << server.port() << std::endl;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!gQuit) pause();
+    server.stop();
+    return 0;
+}
