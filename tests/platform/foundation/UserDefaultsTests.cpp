@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Home.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/support/TestSupport.h"
+
+using ns::PlistValue;
+using ns::UserDefaults;
+
+TEST(Home, containerComesFromTheFirstSourceThatIsSet) {
+    testsupport::TempDir dir;
+    struct Case {
+        std::optional<std::string> own, xdg, home;
+        std::string expected;
+    } cases[] = {
+        {dir.str() + "/own/", dir.str() + "/xdg", dir.str() + "/home", dir.str() + "/own"},
+        {std::nullopt, dir.str() + "/xdg", dir.str() + "/home", dir.str() + "/xdg/clipvora"},
+        {std::nullopt, "relative/xdg", dir.str() + "/home", dir.str() + "/home/.local/share/clipvora"},
+        {std::nullopt, std::nullopt, dir.str() + "/home", dir.str() + "/home/.local/share/clipvora"},
+    };
+    for (const auto& c : cases) {
+        testsupport::ScopedEnv own{"CLIPVORA_HOME", c.own}, xdg{"XDG_DATA_HOME", c.xdg}, home{"HOME", c.home};
+        EXPECT_EQ(ns::Home::directory(), c.expected);
+        for (const char* sub : {"/Documents", "/Library/Caches", "/Library/Preferences", "/tmp"})
+            EXPECT_TRUE(ns::FileManager::isDirectoryAtPath(c.expected + sub)) << c.expected << sub;
+    }
+}
+
+TEST(UserDefaults, everyKindPersistsAcrossAFreshObjectAndAReload) {
+    testsupport::TempDir dir;
+    const std::string path = dir.str() + "/prefs.plist";
+    {
+        UserDefaults defaults(path);
+        defaults.setString("text", "s");
+        defaults.setInteger(-7, "i");
+        defaults.setDouble(0.25, "d");
+        defaults.setBool(true, "b");
+        defaults.setDate(1'600'000'000.5, "when");
+        defaults.setStringArray({"a", "b"}, "list");
+        defaults.setObject(PlistValue(PlistValue::Dictionary{{"k", PlistValue("v")}}), "dict");
+        defaults.setString("gone", "removed");
+        defaults.removeObjectForKey("removed");
+    }
+    UserDefaults again(path);
+    EXPECT_EQ(again.stringForKey("s"), "text");
+    EXPECT_EQ(again.integerForKey("i"), -7);
+    EXPECT_DOUBLE_EQ(again.doubleForKey("d"), 0.25);
+    EXPECT_TRUE(again.boolForKey("b"));
+    EXPECT_EQ(again.dateForKey("when"), 1'600'000'000.5);
+    EXPECT_EQ(again.stringArrayForKey("list"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(again.dictionaryForKey("dict")->at("k"), PlistValue("v"));
+    EXPECT_FALSE(again.objectForKey("removed"));
+
+    // Another writer changes the file; reload shows it, in-memory values are dropped.
+    UserDefaults other(path);
+    other.setString("changed", "s");
+    EXPECT_EQ(again.stringForKey("s"), "text");
+    again.reload();
+    EXPECT_EQ(again.stringForKey("s"), "changed");
+}
+
+TEST(UserDefaults, typedReadsConvertLikeThePhone) {
+    testsupport::TempDir dir;
+    UserDefaults defaults(dir.str() + "/prefs.plist");
+    defaults.setString(" +0012", "numText");
+    defaults.setString("no", "noText");
+    defaults.setDouble(3.9, "real");
+    defaults.setInteger(0, "zero");
+    defaults.setDate(5, "date");
+    defaults.setObject(PlistValue(PlistValue::Array{PlistValue("a"), PlistValue(1)}), "mixed");
+
+    struct Case {
+        const char* key;
+        std::int64_t integer;
+        bool boolean;
+        bool hasString;
+    } cases[] = {
+        {"numText", 12, true, true}, {"noText", 0, false, true}, {"real", 3, true, false},
+        {"zero", 0, false, false},   {"date", 0, false, false},  {"missing", 0, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(defaults.integerForKey(c.key), c.integer) << c.key;
+        EXPECT_EQ(defaults.boolForKey(c.key), c.boolean) << c.key;
+        EXPECT_EQ(defaults.stringForKey(c.key).has_value(), c.hasString) << c.key;
+    }
+    EXPECT_FALSE(defaults.stringArrayForKey("mixed"));
+    EXPECT_FALSE(defaults.dateForKey("real"));
+}
+
+TEST(UserDefaults, corruptFileStartsEmptyAndIsReplacedByTheNextWrite) {
+    testsupport::TempDir dir;
+    const std::string path = dir.str() + "/prefs.plist";
+    ASSERT_TRUE(ns::FileManager::writeAtomically(path, "garbage"));
+    UserDefaults defaults(path);
+    EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
+    defaults.setBool(true, "b");
+    EXPECT_TRUE(UserDefaults(path).boolForKey("b"));
+}
+
+TEST(UserDefaults, standardStoreLivesInTheContainersPreferences) {
+    testsupport::TempDir home;
+    testsupport::ScopedEnv env{"CLIPVORA_HOME", home.str()};
+    testsupport::ScopedEnv bundle{"CLIPVORA_BUNDLE_DIR", std::nullopt};
+    auto defaults = UserDefaults::standardUserDefaults();
+    EXPECT_EQ(defaults->filePath(), home.str() + "/Library/Preferences/com.clipvora.app.plist");
+    EXPECT_EQ(UserDefaults::standardUserDefaults(), defaults);
+    defaults->setInteger(5, "launches");
+    EXPECT_EQ(UserDefaults(defaults->filePath()).integerForKey("launches"), 5);
+
+    testsupport::TempDir otherHome;
+    testsupport::ScopedEnv other{"CLIPVORA_HOME", otherHome.str()};
+    EXPECT_EQ(UserDefaults::standardUserDefaults()->integerForKey("launches"), 0);
+}
