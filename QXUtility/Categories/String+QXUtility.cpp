@@ -1,23 +1,19 @@
 #include "QXUtility/Categories/String+QXUtility.h"
 
-#include <sys/xattr.h>
-
 #include <algorithm>
 #include <charconv>
 #include <limits>
 #include <vector>
 
 #include "QXUtility/Categories/Data+QXUtility.h"
+#include "QXUtility/Categories/URL+QXUtility.h"
 #include "QXUtility/Text/UnicodeText.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/StringValue.h"
 
 namespace QXCategories {
 
 namespace {
-
-// The freedesktop.org attribute that backup tools read: "false" means leave the item out.
-constexpr const char* kBackupAttribute = "user.xdg.robots.backup";
 
 std::vector<std::string> split(std::string_view s, char separator) {
     std::vector<std::string> parts;
@@ -149,9 +145,9 @@ std::int32_t timeStringToSeconds(std::string_view s) {
 }
 
 bool addSkipBackupAttribute(const std::string& path) {
-    if (!ns::FileManager::fileExistsAtPath(path)) return false;
-    static constexpr char kExcluded[] = "false";
-    return setxattr(path.c_str(), kBackupAttribute, kExcluded, sizeof kExcluded - 1, 0) == 0;
+    // The empty path would name the working directory, and a zero byte would cut the path short.
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    return addSkipBackupAttribute(ns::URL::fileURLWithPath(path));
 }
 
 }  // namespace QXCategories

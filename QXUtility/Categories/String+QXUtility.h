@@ -44,8 +44,8 @@ std::optional<ns::PlistValue> numberValue(std::string_view s);
 // is 1); held at the limits of 32 bits instead of wrapping round.
 std::int32_t timeStringToSeconds(std::string_view s);
 
-// Marks the file or folder at the path so that backups leave it out; false when nothing exists
-// there or the mark cannot be set.
+// Marks the file or folder at the path (relative to the working directory) so that backups leave
+// it out; false for the empty path, when nothing exists there or when the mark cannot be set.
 bool addSkipBackupAttribute(const std::string& path);
 
 }  // namespace QXCategories

@@ -10,6 +10,7 @@
 #include "QXUtility/Categories/Data+QXUtility.h"
 #include "QXUtility/Categories/Dictionary+QXUtility.h"
 #include "QXUtility/Categories/String+QXUtility.h"
+#include "QXUtility/Categories/URL+QXUtility.h"
 #include "tests/support/CivilTime.h"
 #include "tests/support/TestSupport.h"
 
@@ -74,7 +75,14 @@ TEST(StringCategory, mediaAddressKinds) {
         EXPECT_EQ(QXCategories::isCameraRollURL(c.text), c.cameraRoll) << c.text;
         EXPECT_EQ(QXCategories::isIPodLibraryURL(c.text), c.iPodLibrary) << c.text;
         EXPECT_EQ(QXCategories::isLocalhostURL(c.text), c.localhost) << c.text;
+        // An address answers as its absolute text does.
+        if (const auto url = ns::URL::URLWithString(c.text)) {
+            EXPECT_EQ(QXCategories::isCameraRollURL(*url), c.cameraRoll) << c.text;
+            EXPECT_EQ(QXCategories::isIPodLibraryURL(*url), c.iPodLibrary) << c.text;
+            EXPECT_EQ(QXCategories::isLocalhostURL(*url), c.localhost) << c.text;
+        }
     }
+    EXPECT_TRUE(QXCategories::isLocalhostURL(ns::URL::fileURLWithPath("/tmp/a b.mp4")));
 }
 
 TEST(StringCategory, deletingPathComponents) {
@@ -155,10 +163,17 @@ TEST(StringCategory, skipBackupMarksOnlyWhatExists) {
     EXPECT_FALSE(QXCategories::addSkipBackupAttribute(missing));
     EXPECT_FALSE(std::filesystem::exists(missing));
 
+    EXPECT_FALSE(QXCategories::addSkipBackupAttribute(""));  // not the working directory
+    EXPECT_FALSE(QXCategories::addSkipBackupAttribute(dir.str() + std::string("\0/x", 3)));
+    // A web address whose path happens to exist here names nothing of ours.
+    EXPECT_FALSE(QXCategories::addSkipBackupAttribute(*ns::URL::URLWithString("http://127.0.0.1" + dir.str())));
+    EXPECT_EQ(getxattr(dir.str().c_str(), "user.xdg.robots.backup", nullptr, 0), -1);
+
     const auto file = dir.str() + "/clip.mp4";
     std::ofstream(file) << "x";
     for (const auto& path : {file, dir.str()}) {
-        const bool marked = QXCategories::addSkipBackupAttribute(path);
+        const bool marked = path == file ? QXCategories::addSkipBackupAttribute(path)
+                                         : QXCategories::addSkipBackupAttribute(ns::URL::fileURLWithPath(path));
         char value[16] = {};
         const auto size = getxattr(path.c_str(), "user.xdg.robots.backup", value, sizeof value);
         // A file system without user attributes answers false and keeps nothing.
