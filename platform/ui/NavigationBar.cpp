@@ -1,0 +1,14 @@
+#include "platform/ui/NavigationBar.h"
+
+namespace ui {
+
+NavigationBar::NavigationBar(const Rect& frame) : View(frame), titleLabel_(Label::create(bounds())) {
+    setBackgroundColor(Color::colorWithWhite(0.97));
+    titleLabel_->setFont(Font::boldSystemFontOfSize(17));
+    titleLabel_->setTextAlignment(TextAlignment::Center);
+    addSubview(titleLabel_);
+}
+
+void NavigationBar::layoutSubviews() { titleLabel_->setFrame(bounds().insetBy(60, 0)); }
+
+}  // namespace ui

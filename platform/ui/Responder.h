@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+class Touch;
+class Event;
+using TouchSet = std::vector<std::shared_ptr<Touch>>;
+
+// An object on the responder chain: touches a responder does not handle go on to the next
+// one (view, its view controller, its superview, ..., the window, the application).
+class Responder {
+public:
+    virtual ~Responder() = default;
+    virtual Responder* nextResponder() const { return nullptr; }
+
+    virtual void touchesBegan(const TouchSet& touches, const Event& event);
+    virtual void touchesMoved(const TouchSet& touches, const Event& event);
+    virtual void touchesEnded(const TouchSet& touches, const Event& event);
+    virtual void touchesCancelled(const TouchSet& touches, const Event& event);
+};
+
+}  // namespace ui
