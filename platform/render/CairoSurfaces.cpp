@@ -1,0 +1,60 @@
+#include "platform/render/CairoSurfaces.h"
+
+namespace render {
+
+namespace {
+
+std::uint8_t premultiply(std::uint8_t c, std::uint8_t a) { return static_cast<std::uint8_t>((c * a + 127) / 255); }
+
+std::uint8_t unpremultiply(std::uint32_t c, std::uint32_t a) {
+    if (a == 0) return 0;
+    const std::uint32_t v = (c * 255 + a / 2) / a;
+    return static_cast<std::uint8_t>(v > 255 ? 255 : v);
+}
+
+}  // namespace
+
+SurfacePtr surfaceFromRgba(const std::uint8_t* rgba, int width, int height, int stride) {
+    if (!rgba || width <= 0 || height <= 0 || stride < width * 4) return nullptr;
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_flush(surface.get());
+    unsigned char* dst = cairo_image_surface_get_data(surface.get());
+    const int dstStride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* src = rgba + static_cast<std::size_t>(y) * stride;
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * dstStride);
+        for (int x = 0; x < width; ++x, src += 4) {
+            const std::uint8_t a = src[3];
+            row[x] = (std::uint32_t{a} << 24) | (std::uint32_t{premultiply(src[0], a)} << 16) |
+                     (std::uint32_t{premultiply(src[1], a)} << 8) | premultiply(src[2], a);
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+Bitmap bitmapFromSurface(cairo_surface_t* surface) {
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return {};
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* src = cairo_image_surface_get_data(surface);
+    Bitmap out(width, height);
+    if (!src) return out;
+    std::uint8_t* dst = out.data();
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < width; ++x, dst += 4) {
+            const std::uint32_t p = row[x], a = p >> 24;
+            dst[0] = unpremultiply((p >> 16) & 0xff, a);
+            dst[1] = unpremultiply((p >> 8) & 0xff, a);
+            dst[2] = unpremultiply(p & 0xff, a);
+            dst[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    return out;
+}
+
+}  // namespace render

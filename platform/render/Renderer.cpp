@@ -1,0 +1,53 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/render/Offscreen.h"
+#include "platform/render/PaintContext.h"
+#include "platform/ui/View.h"
+
+namespace render {
+
+Renderer::Renderer() : text_(std::make_unique<TextPainter>()), surfaces_(std::make_unique<SurfaceCache>()) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::draw(cairo_t* cr, const ui::View& root, ns::Nanos now) {
+    surfaces_->prune();
+    const PaintContext ctx{cr, now, *text_, *surfaces_, video_};
+    paintView(ctx, root);
+}
+
+void Renderer::drawFrame(cairo_t* cr, const ui::View& root, double scale, ns::Nanos now) {
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    draw(cr, root, now);
+    cairo_restore(cr);
+}
+
+namespace {
+
+ui::Size snapshotSize(const ui::View& root, ns::Nanos now, std::optional<ui::Size> size) {
+    if (size) return *size;
+    const ui::Rect frame = root.presentationFrame(now);
+    return {frame.maxX(), frame.maxY()};
+}
+
+}  // namespace
+
+Bitmap Renderer::snapshot(const ui::View& root, double scale, ns::Nanos now, std::optional<ui::Size> size) {
+    Offscreen canvas(snapshotSize(root, now, size), scale);
+    canvas.draw(*this, root, now);
+    return canvas.bitmap();
+}
+
+bool Renderer::writePNG(const ui::View& root, double scale, ns::Nanos now, const std::filesystem::path& path,
+                        std::optional<ui::Size> size) {
+    Offscreen canvas(snapshotSize(root, now, size), scale);
+    canvas.draw(*this, root, now);
+    return canvas.writePNG(path);
+}
+
+std::size_t Renderer::cachedSurfaceCount() const { return surfaces_->size(); }
+
+}  // namespace render

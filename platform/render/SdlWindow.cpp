@@ -1,0 +1,116 @@
+#include "platform/render/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace render {
+
+namespace {
+
+InputEvent translate(const SDL_Event& e) {
+    InputEvent out;
+    switch (e.type) {
+        case SDL_QUIT: out.kind = InputEvent::Kind::Quit; break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            out.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::Press : InputEvent::Kind::Release;
+            out.x = e.button.x;
+            out.y = e.button.y;
+            break;
+        case SDL_MOUSEMOTION:
+            out.kind = InputEvent::Kind::Move;
+            out.x = e.motion.x;
+            out.y = e.motion.y;
+            out.buttonDown = (e.motion.state & SDL_BUTTON_LMASK) != 0;
+            break;
+        case SDL_MOUSEWHEEL:
+            out.kind = InputEvent::Kind::Wheel;
+            out.wheelX = e.wheel.preciseX;
+            out.wheelY = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                out.wheelX = -out.wheelX;
+                out.wheelY = -out.wheelY;
+            }
+            out.x = e.wheel.mouseX;
+            out.y = e.wheel.mouseY;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                out.kind = InputEvent::Kind::Redraw;
+            }
+            break;
+        default: break;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int pixelWidth, int pixelHeight) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    w->width_ = pixelWidth;
+    w->height_ = pixelHeight;
+    w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth,
+                                  pixelHeight, SDL_WINDOW_SHOWN);
+    if (w->window_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
+    // The software renderer is always there when no accelerated one is.
+    if (w->window_ && !w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (w->renderer_) {
+        w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        pixelWidth, pixelHeight);
+    }
+    if (!w->texture_) return nullptr;  // the destructor closes what was opened
+    w->frame_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight));
+    if (cairo_surface_status(w->frame_.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+double SdlWindow::refreshRate() const {
+    SDL_DisplayMode mode;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return 60;
+}
+
+void SdlWindow::present() {
+    cairo_surface_t* frame = frame_.get();
+    cairo_surface_flush(frame);
+    // cairo's ARGB32 is premultiplied native-endian 32-bit, the same layout as SDL's ARGB8888;
+    // the frame is drawn over opaque black, so premultiplication changes nothing on screen.
+    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(frame), cairo_image_surface_get_stride(frame));
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+std::optional<InputEvent> SdlWindow::poll() {
+    SDL_Event e;
+    if (!SDL_PollEvent(&e)) return std::nullopt;
+    return translate(e);
+}
+
+std::optional<InputEvent> SdlWindow::wait(ns::Nanos timeout) {
+    SDL_Event e;
+    const int ms = static_cast<int>(std::clamp<ns::Nanos>((timeout + 999'999) / 1'000'000, 0, 1'000'000));
+    if (!SDL_WaitEventTimeout(&e, ms)) return std::nullopt;
+    return translate(e);
+}
+
+void SdlWindow::wake() {
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace render

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/foundation/Clock.h"
+#include "platform/render/Bitmap.h"
+
+namespace ui {
+class PlayerLayer;
+}
+
+namespace render {
+
+// What the media engine hands the renderer: the newest decoded frame whose time has come.
+// Called on the main thread at every drawn frame; answers nothing while no frame is ready.
+class VideoFrameProvider {
+public:
+    virtual ~VideoFrameProvider() = default;
+    virtual std::shared_ptr<const Bitmap> currentFrame(ns::Nanos now) = 0;
+};
+
+// Finds the provider behind a player layer (the player it holds); nothing draws no picture.
+using VideoFrameLookup = std::function<std::shared_ptr<VideoFrameProvider>(const ui::PlayerLayer&)>;
+
+}  // namespace render

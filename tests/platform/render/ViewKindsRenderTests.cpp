@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/render/Renderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Slider.h"
+#include "tests/platform/render/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+using namespace rendertest;
+using render::Rgba8;
+using ui::Color;
+
+namespace {
+
+// An image of two square halves, red left and blue right, two pixels per point.
+std::shared_ptr<ui::Image> redBlueImage(int halfPixels = 2) {
+    const int w = halfPixels * 2, h = halfPixels;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = x < halfPixels ? 255 : 0;
+            p[2] = x < halfPixels ? 0 : 255;
+            p[3] = 255;
+        }
+    }
+    return ui::Image::imageWithPixels(w, h, std::move(rgba), 2);
+}
+
+std::shared_ptr<ui::Image> solidImage(Rgba8 c, int pixels, double scale) {
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < pixels * pixels; ++i) rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+    return ui::Image::imageWithPixels(pixels, pixels, std::move(rgba), scale);
+}
+
+struct Canvas : ::testing::Test {
+    testsupport::VirtualMainLoop main;
+    render::Renderer renderer;
+    std::shared_ptr<ui::View> root = [] {
+        auto v = ui::View::initWithFrame({0, 0, 100, 100});
+        v->setBackgroundColor(Color::whiteColor());
+        return v;
+    }();
+    render::Bitmap shot() { return renderer.snapshot(*root, 2, main.clock().now()); }
+};
+
+struct ImageCase {
+    const char* name;
+    ui::ContentMode mode;
+    bool clips;
+    // A point and its colour, in screen points; the view is (20, 30, 40, 40) on green.
+    std::vector<std::pair<ui::Point, Rgba8>> probes;
+};
+
+std::ostream& operator<<(std::ostream& os, const ImageCase& c) { return os << c.name; }
+
+class ImageModes : public Canvas, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(ImageModes, imageLandsWhereItsContentModePutsIt) {
+    const auto& c = GetParam();
+    auto view = ui::ImageView::create({20, 30, 40, 40});
+    view->setBackgroundColor(Color::greenColor());
+    view->setContentMode(c.mode);
+    view->setClipsToBounds(c.clips);
+    view->setImage(redBlueImage());  // 2 x 1 points
+    root->addSubview(view);
+    const auto b = shot();
+    for (const auto& [p, expected] : c.probes) {
+        EXPECT_TRUE(near(at(b, p.x, p.y), expected, 8)) << "at (" << p.x << ", " << p.y << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renderer, ImageModes,
+    ::testing::Values(
+        // 40 x 20, letterboxed in the middle of the view: green bands above and below.
+        ImageCase{"aspectFit", ui::ContentMode::ScaleAspectFit, false,
+                  {{{25, 50}, kRed}, {{55, 50}, kBlue}, {{40, 35}, kGreen}, {{40, 65}, kGreen}}},
+        // 80 x 40 centred: the middle 40 points show, half red half blue, cut at the edges.
+        ImageCase{"aspectFillClipped", ui::ContentMode::ScaleAspectFill, true,
+                  {{{25, 35}, kRed}, {{55, 65}, kBlue}, {{15, 50}, kWhite}, {{65, 50}, kWhite}}},
+        // Unclipped, the overflow shows beside the view.
+        ImageCase{"aspectFillUnclipped", ui::ContentMode::ScaleAspectFill, false,
+                  {{{5, 50}, kRed}, {{75, 50}, kBlue}, {{40, 75}, kWhite}}},
+        ImageCase{"scaleToFill", ui::ContentMode::ScaleToFill, true,
+                  {{{25, 32}, kRed}, {{55, 68}, kBlue}, {{28, 50}, kRed}, {{52, 50}, kBlue}}},
+        // Unscaled 2 x 1 points in the middle of the view.
+        ImageCase{"center", ui::ContentMode::Center, true,
+                  {{{39.5, 49.8}, kRed}, {{40.5, 49.8}, kBlue}, {{37, 50}, kGreen}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Dark pixels of a region of a black-on-white picture.
+int inkIn(const render::Bitmap& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) n += b.pixel(x, y).r < 128;
+    }
+    return n;
+}
+
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, const std::string& text) {
+    auto l = ui::Label::create(frame);
+    l->setText(text);
+    l->setFont(ui::Font::systemFontOfSize(20));
+    return l;
+}
+
+TEST_F(Canvas, chineseGlyphsAreDrawnInsideTheLabelAsDistinctShapes) {
+    // Two different characters: a font without CJK glyphs would draw the same box twice.
+    root->addSubview(label({10, 10, 30, 30}, "中"));
+    root->addSubview(label({60, 10, 30, 30}, "国"));
+    const auto b = shot();
+    const int first = inkIn(b, 20, 20, 80, 80), second = inkIn(b, 120, 20, 180, 80);
+    EXPECT_GT(first, 40);
+    EXPECT_GT(second, 40);
+    int differing = 0;
+    for (int y = 20; y < 80; ++y) {
+        for (int x = 0; x < 60; ++x) differing += (b.pixel(20 + x, y).r < 128) != (b.pixel(120 + x, y).r < 128);
+    }
+    EXPECT_GT(differing, 40);
+    EXPECT_EQ(inkIn(b, 0, 0, 200, 20) + inkIn(b, 0, 80, 200, 200), 0) << "ink outside the labels";
+}
+
+struct AlignCase {
+    const char* name;
+    ui::TextAlignment alignment;
+    bool inkLeft;
+    bool inkRight;
+};
+
+class Alignment : public Canvas, public ::testing::WithParamInterface<AlignCase> {};
+
+TEST_P(Alignment, shortTextSitsOnTheAlignedSide) {
+    const auto& c = GetParam();
+    auto l = label({0, 40, 100, 20}, "文字");
+    l->setTextAlignment(c.alignment);
+    root->addSubview(l);
+    const auto b = shot();
+    EXPECT_EQ(inkIn(b, 0, 80, 40, 120) > 0, c.inkLeft);
+    EXPECT_EQ(inkIn(b, 160, 80, 200, 120) > 0, c.inkRight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderer, Alignment,
+                         ::testing::Values(AlignCase{"left", ui::TextAlignment::Left, true, false},
+                                           AlignCase{"center", ui::TextAlignment::Center, false, false},
+                                           AlignCase{"right", ui::TextAlignment::Right, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Canvas, longTextShrinksToFitOnlyWhenAskedAndNeverLeavesItsLabel) {
+    const std::string text = "一二三四五六七八九十一二三四五六七八九十";
+    auto plain = label({0, 10, 100, 30}, text);
+    auto fitted = label({0, 60, 100, 30}, text);
+    fitted->setAdjustsFontSizeToFitWidth(true);
+    fitted->setMinimumScaleFactor(0.1);
+    root->addSubview(plain);
+    root->addSubview(fitted);
+    const auto b = shot();
+    // Shrunk, the glyphs are smaller: much less ink in the same width, and none outside.
+    EXPECT_LT(inkIn(b, 0, 120, 200, 180) * 2, inkIn(b, 0, 20, 200, 80));
+    EXPECT_GT(inkIn(b, 0, 120, 200, 180), 0);
+}
+
+TEST_F(Canvas, buttonShowsTheImageOfItsStateAtItsPointSizeCentred) {
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setFrame({20, 20, 60, 60});
+    button->setImage(solidImage(kRed, 40, 2), ui::ControlStateBits::Normal);    // 20 x 20 points
+    button->setImage(solidImage(kBlue, 40, 2), ui::ControlStateBits::Selected);
+    root->addSubview(button);
+    auto normal = shot();
+    EXPECT_TRUE(near(at(normal, 50, 50), kRed));
+    EXPECT_TRUE(near(at(normal, 41, 41), kRed));
+    EXPECT_TRUE(near(at(normal, 38, 50), kWhite)) << "the image is not stretched over the button";
+    button->setSelected(true);
+    EXPECT_TRUE(near(at(shot(), 50, 50), kBlue));
+}
+
+TEST_F(Canvas, sliderFillsTheMinimumTrackUpToTheThumbAndGlidesWhenAnimated) {
+    auto slider = ui::Slider::create({0, 40, 100, 20});
+    slider->setMinimumTrackTintColor(Color::redColor());
+    slider->setMaximumTrackTintColor(Color::blueColor());
+    slider->setThumbImage(solidImage(kGreen, 20, 2), ui::ControlStateBits::Normal);  // 10 x 10 points
+    root->addSubview(slider);
+    auto trackAt = [&](const render::Bitmap& b, double x) { return at(b, x, slider->trackRect().midY() + 40); };
+
+    slider->setValue(0.25f);
+    const double thumbX = slider->thumbRectForValue(0.25f).midX();
+    auto quarter = shot();
+    EXPECT_TRUE(near(trackAt(quarter, thumbX - 10), kRed));
+    EXPECT_TRUE(near(trackAt(quarter, thumbX + 10), kBlue));
+    EXPECT_TRUE(near(at(quarter, thumbX, 50), kGreen));
+
+    // Animated to the end: the model is there at once, the thumb only at the end.
+    slider->setValue(1.0f, true);
+    EXPECT_EQ(slider->value(), 1.0f);
+    EXPECT_TRUE(near(at(shot(), thumbX, 50), kGreen)) << "the thumb has not left yet";
+    main.advance(ns::seconds(2));
+    auto end = shot();
+    EXPECT_TRUE(near(trackAt(end, thumbX + 10), kRed));
+    EXPECT_TRUE(near(at(end, slider->thumbRectForValue(1.0f).midX(), 50), kGreen));
+}
+
+}  // namespace
