@@ -12,3 +12,5 @@
 #include "QXUtility/Categories/Dictionary+QXUtility.h"
 #include "QXUtility/Categories/String+QXUtility.h"
 #include "QXUtility/Categories/URL+QXUtility.h"
+#include "QXUtility/Categories/Object+QXUtility.h"
+#include "QXUtility/Categories/String+Image.h"
