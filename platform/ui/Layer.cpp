@@ -11,6 +11,9 @@ Layer::~Layer() {
 }
 
 Rect Layer::frame() const {
+    if (transform_.isIdentity()) {
+        return {position_.x - bounds_.width() * 0.5, position_.y - bounds_.height() * 0.5, bounds_.width(), bounds_.height()};
+    }
     const Rect local{-bounds_.width() * 0.5, -bounds_.height() * 0.5, bounds_.width(), bounds_.height()};
     return transform_.apply(local).offsetBy(position_.x, position_.y);
 }

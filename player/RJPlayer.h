@@ -1,0 +1,118 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Timer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PlayerLayer.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/View.h"
+#include "player/RJScreenType.h"
+
+namespace av {
+class Player;
+class PlayerItem;
+}  // namespace av
+
+// The video player view: the picture's layer and a controls overlay above it (play button,
+// bottom bar with times, slider and full-screen button, title bar or close button). The
+// overlay is built on first use and laid out again by changeFrame after every geometry change.
+class RJPlayer : public ui::View {
+public:
+    static constexpr long kBottomBackgroundTag = 10001;
+    static constexpr long kTitleLabelTag = 100;
+    static constexpr double kBottomBarHeight = 40;
+    static constexpr double kTitleBarHeight = 33;
+
+    // The view with its two tap recognizers: a single tap that waits for the double tap to fail.
+    static std::shared_ptr<RJPlayer> initWithFrame(const ui::Rect& frame);
+    // The initialiser the screens use: black, loading the address, in the card mode.
+    static std::shared_ptr<RJPlayer> initWithFrame(const ui::Rect& frame, const std::string& videoURLStr);
+
+    explicit RJPlayer(const ui::Rect& frame) : ui::View(frame) {}
+    ~RJPlayer() override;
+
+    bool isTouchDownProgress() const { return isTouchDownProgress_; }
+    void setIsTouchDownProgress(bool v) { isTouchDownProgress_ = v; }
+    const std::function<void(long)>& status() const { return status_; }
+    void setStatus(std::function<void(long)> status) { status_ = std::move(status); }
+    const std::optional<std::string>& videoURLStr() const { return videoURLStr_; }
+    void setVideoURLStr(const std::optional<std::string>& videoURLStr);
+    RJScreenType screenType() const { return screenType_; }
+    void setScreenType(RJScreenType screenType);
+    std::shared_ptr<av::Player> player() const { return player_; }
+    void setPlayer(std::shared_ptr<av::Player> p) { player_ = std::move(p); }
+    std::shared_ptr<ui::PlayerLayer> playerLayer() const { return playerLayer_; }
+    void setPlayerLayer(std::shared_ptr<ui::PlayerLayer> l) { playerLayer_ = std::move(l); }
+    std::shared_ptr<av::PlayerItem> currentItem() const { return currentItem_; }
+    void setCurrentItem(std::shared_ptr<av::PlayerItem> item) { currentItem_ = std::move(item); }
+    std::shared_ptr<ns::Timer> handleBackTime() const { return handleBackTime_; }
+    void setHandleBackTime(std::shared_ptr<ns::Timer> t) { handleBackTime_ = std::move(t); }
+
+    // Lazy getters: the first call builds the view, later calls return it.
+    std::shared_ptr<ui::View> backView();
+    std::shared_ptr<ui::View> bottomView();
+    std::shared_ptr<ui::View> titleView();
+    std::shared_ptr<ui::Button> closeBtn();
+
+    // The stored controls (nothing until the overlay is built).
+    std::shared_ptr<ui::Slider> progressSlider() const { return progressSlider_; }
+    std::shared_ptr<ui::Label> rightTimeLabel() const { return rightTimeLabel_; }
+    std::shared_ptr<ui::Label> leftTimeLabel() const { return leftTimeLabel_; }
+    std::shared_ptr<ui::Button> fullScreenBtn() const { return fullScreenBtn_; }
+    std::shared_ptr<ui::Button> playOrPauseBtn() const { return playOrPauseBtn_; }
+    // The views without building them.
+    std::shared_ptr<ui::View> storedBackView() const { return backView_; }
+    std::shared_ptr<ui::View> storedTitleView() const { return titleView_; }
+    std::shared_ptr<ui::View> storedBottomView() const { return bottomView_; }
+    std::shared_ptr<ui::Button> storedCloseBtn() const { return closeBtn_; }
+
+    // Lays every control out again for the picture layer's current frame.
+    void changeFrame();
+
+    // Actions bound by the overlay.
+    void PlayOrPause(ui::Button& sender);
+    void fullScreenAction(ui::Button& sender);
+    void colseTheVideo(ui::Button& sender);
+    void colseDetailVideo(ui::Button& sender);
+    void TouchBeganProgress(ui::Slider& sender);
+    void changeProgress(ui::Slider& sender);
+    void updateProgress(ui::Slider& sender);
+    void handleSingleTap();
+    void handleDoubleTap();
+    void removeHandleBackTime();
+
+    // Touches end here: the tap recognizers still see them.
+    void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override {}
+    void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override {}
+    void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override {}
+
+private:
+    std::shared_ptr<RJPlayer> self() { return std::static_pointer_cast<RJPlayer>(shared_from_this()); }
+    void addTapRecognizers();
+    void buildTimeLabels(double barHeight);
+    void buildProgressSlider(double barWidth, double barHeight);
+    void startHandleBackTime();
+
+    bool isTouchDownProgress_ = false;
+    std::function<void(long)> status_;
+    std::optional<std::string> videoURLStr_;
+    RJScreenType screenType_ = RJScreenTypeFullScreen;
+    std::shared_ptr<av::Player> player_;
+    std::shared_ptr<ui::PlayerLayer> playerLayer_;
+    std::shared_ptr<ui::View> bottomView_;
+    std::shared_ptr<ui::View> titleView_;
+    std::shared_ptr<ui::View> backView_;
+    std::shared_ptr<ui::Slider> progressSlider_;
+    std::shared_ptr<ui::Label> rightTimeLabel_;
+    std::shared_ptr<ui::Label> leftTimeLabel_;
+    std::shared_ptr<ui::Button> fullScreenBtn_;
+    std::shared_ptr<ui::Button> playOrPauseBtn_;
+    std::shared_ptr<ui::Button> closeBtn_;
+    std::shared_ptr<av::PlayerItem> currentItem_;
+    std::shared_ptr<ns::Timer> handleBackTime_;
+};
