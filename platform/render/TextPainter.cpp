@@ -30,7 +30,9 @@ PangoAlignment pangoAlign(TextAlign a) {
 
 TextPainter::TextPainter() {
     context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    // Metrics unhinted: the same text takes the same points at scale 1 and 2.
+    // Metrics unhinted and positions unrounded: the same text takes the same points at scale 1
+    // and 2, and a font shrunk to fit a width really fits it.
+    pango_context_set_round_glyph_positions(context_, FALSE);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -62,12 +64,25 @@ ui::Size TextPainter::measure(const std::string& text, const TextStyle& style) {
     return {static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE};
 }
 
+double TextPainter::lineWidth(cairo_t* cr, const std::string& text, const TextStyle& style, double fontSize) {
+    LayoutPtr layout(layoutFor(cr, text, style, fontSize));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
 double TextPainter::fittedFontSize(cairo_t* cr, const std::string& text, const TextStyle& style, double width) {
     if (!style.shrinkToFit || width <= 0) return style.fontSize;
-    const double natural = measure(text, style).width;
-    if (natural <= width || natural <= 0) return style.fontSize;
-    const double scale = std::max(width / natural, std::clamp(style.minimumScale, 0.0, 1.0));
-    return style.fontSize * scale;
+    const double smallest = style.fontSize * std::clamp(style.minimumScale, 0.0, 1.0);
+    double size = style.fontSize;
+    // Widths do not scale exactly with the size (kerning, the device's transform), so measure
+    // again at the shrunk size and shrink on until the line really fits.
+    for (int step = 0; step < 4 && size > smallest; ++step) {
+        const double w = lineWidth(cr, text, style, size);
+        if (w <= width || w <= 0) break;
+        size = std::max(size * (width / w) * 0.999, smallest);
+    }
+    return size;
 }
 
 void TextPainter::draw(cairo_t* cr, const std::string& text, const TextStyle& style, const ui::Rect& box) {

@@ -42,6 +42,7 @@ public:
 
 private:
     PangoLayout* layoutFor(cairo_t* cr, const std::string& text, const TextStyle& style, double fontSize);
+    double lineWidth(cairo_t* cr, const std::string& text, const TextStyle& style, double fontSize);
     double fittedFontSize(cairo_t* cr, const std::string& text, const TextStyle& style, double width);
 
     PangoContext* context_ = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,36 @@ TEST_F(Canvas, longTextShrinksToFitOnlyWhenAskedAndNeverLeavesItsLabel) {
     // Shrunk, the glyphs are smaller: much less ink in the same width, and none outside.
     EXPECT_LT(inkIn(b, 0, 120, 200, 180) * 2, inkIn(b, 0, 20, 200, 80));
     EXPECT_GT(inkIn(b, 0, 120, 200, 180), 0);
+}
+
+TEST_F(Canvas, textWiderThanItsLabelShrinksRatherThanEndingInAnEllipsis) {
+    // At every width the shrunk text must end in its last letter: an "e" stands as tall as the
+    // x-height, where an ellipsis leaves only dots a point or two high.
+    for (double width = 60; width <= 100; width += 2.5) {
+        SCOPED_TRACE(width);
+        root = ui::View::initWithFrame({0, 0, 100, 100});
+        root->setBackgroundColor(Color::whiteColor());
+        auto l = label({0, 40, width, 30}, "City time-lapse");
+        l->setFont(ui::Font::systemFontOfSize(14));
+        l->setAdjustsFontSizeToFitWidth(true);
+        root->addSubview(l);
+        const auto b = shot();
+        int right = -1;
+        for (int x = 0; x < 200; ++x) {
+            for (int y = 80; y < 140; ++y) right = b.pixel(x, y).r < 128 ? x : right;
+        }
+        ASSERT_GT(right, 0);
+        int top = 1000, bottom = -1;
+        for (int y = 80; y < 140; ++y) {
+            for (int x = right - 6; x <= right; ++x) {
+                if (b.pixel(x, y).r < 128) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        EXPECT_GT(bottom - top, 6) << "the text ends in an ellipsis";
+    }
 }
 
 TEST_F(Canvas, buttonShowsTheImageOfItsStateAtItsPointSizeCentred) {
