@@ -41,7 +41,7 @@ std::string pathWithComponents(const std::vector<std::string>& components) {
     std::string path;
     for (const auto& c : components) {
         if (c == "/") {
-            if (path.empty()) path = "/";
+            if (path.empty()) path.push_back('/');
             continue;
         }
         if (!path.empty() && path.back() != '/') path += '/';

@@ -178,7 +178,9 @@ TEST(StringCategory, skipBackupMarksOnlyWhatExists) {
         const auto size = getxattr(path.c_str(), "user.xdg.robots.backup", value, sizeof value);
         // A file system without user attributes answers false and keeps nothing.
         EXPECT_EQ(marked, size == 5) << path;
-        if (marked) EXPECT_EQ(std::string(value, 5), "false") << path;
+        if (marked) {
+            EXPECT_EQ(std::string(value, 5), "false") << path;
+        }
     }
 }
 
