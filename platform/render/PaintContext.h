@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <optional>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/render/SurfaceCache.h"
@@ -35,6 +36,7 @@ struct PaintContext {
     TextPainter& text;
     SurfaceCache& surfaces;
     const VideoFrameLookup& video;
+    std::vector<ShownVideo>& shownVideo;  // what player layers drew in this frame
 };
 
 // Moves the context from a superlayer's coordinates into a child's bounds coordinates: the

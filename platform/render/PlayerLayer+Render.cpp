@@ -23,6 +23,7 @@ void paintPlayerLayer(const PaintContext& ctx, const ui::PlayerLayer& layer, con
     if (!provider) return;
     const std::shared_ptr<const Bitmap> frame = provider->currentFrame(ctx.now);
     if (!frame || frame->isEmpty()) return;
+    ctx.shownVideo.push_back({provider, frame});
     cairo_surface_t* surface =
         ctx.surfaces.surfaceFor(frame, frame->data(), frame->width(), frame->height(), frame->stride());
     if (!surface) return;

@@ -11,8 +11,10 @@ Renderer::Renderer() : text_(std::make_unique<TextPainter>()), surfaces_(std::ma
 Renderer::~Renderer() = default;
 
 void Renderer::draw(cairo_t* cr, const ui::View& root, ns::Nanos now) {
+    // Last frame's pictures go first, so the cache can let them go too.
+    shownVideo_.clear();
     surfaces_->prune();
-    const PaintContext ctx{cr, now, *text_, *surfaces_, video_};
+    const PaintContext ctx{cr, now, *text_, *surfaces_, video_, shownVideo_};
     paintView(ctx, root);
 }
 
@@ -49,5 +51,13 @@ bool Renderer::writePNG(const ui::View& root, double scale, ns::Nanos now, const
 }
 
 std::size_t Renderer::cachedSurfaceCount() const { return surfaces_->size(); }
+
+bool Renderer::hasNewVideoFrame(ns::Nanos now) const {
+    for (const auto& shown : shownVideo_) {
+        auto provider = shown.provider.lock();
+        if (provider && provider->currentFrame(now) != shown.frame) return true;
+    }
+    return false;
+}
 
 }  // namespace render

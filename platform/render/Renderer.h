@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/render/Bitmap.h"
@@ -48,8 +49,15 @@ public:
     // How many converted images and frames are held now (for tests of the cache's upkeep).
     std::size_t cachedSurfaceCount() const;
 
+    // Whether the last frame drawn showed a video picture: the window then keeps looking at the
+    // display rate whether a newer one has come.
+    bool showsVideo() const { return !shownVideo_.empty(); }
+    // Whether a video shown in the last frame has a different picture by now.
+    bool hasNewVideoFrame(ns::Nanos now) const;
+
 private:
     std::unique_ptr<TextPainter> text_;
+    std::vector<ShownVideo> shownVideo_;
     std::unique_ptr<SurfaceCache> surfaces_;
     VideoFrameLookup video_;
 };

@@ -23,4 +23,10 @@ public:
 // Finds the provider behind a player layer (the player it holds); nothing draws no picture.
 using VideoFrameLookup = std::function<std::shared_ptr<VideoFrameProvider>(const ui::PlayerLayer&)>;
 
+// A picture that a frame showed, so the window can tell when the video has moved on.
+struct ShownVideo {
+    std::weak_ptr<VideoFrameProvider> provider;
+    std::shared_ptr<const Bitmap> frame;
+};
+
 }  // namespace render

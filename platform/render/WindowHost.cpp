@@ -44,7 +44,7 @@ bool WindowHost::turn() {
     while (loop.runOnce()) dirty_ = true;
     root_->layoutIfNeeded();
     const ns::Nanos now = loop.now();
-    if (!dirty_ && !root_->hasRunningAnimations(now)) return false;
+    if (!dirty_ && !root_->hasRunningAnimations(now) && !renderer_.hasNewVideoFrame(now)) return false;
     draw(now);
     return true;
 }
@@ -56,7 +56,9 @@ void WindowHost::run() {
         turn();
         if (stopped_) break;
         const ns::Nanos now = loop.now();
-        const ns::Nanos sleep = pacer_.sleepFor(now, lastFrame_, root_->hasRunningAnimations(now), loop.nextDeadline());
+        // A video on screen is watched at the display rate, like an animation.
+        const bool moving = root_->hasRunningAnimations(now) || renderer_.showsVideo();
+        const ns::Nanos sleep = pacer_.sleepFor(now, lastFrame_, moving, loop.nextDeadline());
         if (sleep > 0) {
             if (auto event = window_->wait(sleep)) handle(*event);
         }

@@ -2,14 +2,22 @@
 
 #include <memory>
 
+#include "platform/render/VideoFrameProvider.h"
+
 namespace ui {
 class Window;
 }
 
 namespace renderdemo {
 
-// Builds the demo's window: a card with the bundle's cover placeholder and play button, and a
-// video area with a player-style overlay that fades in, whose buttons answer taps.
-std::shared_ptr<ui::Window> buildScene();
+struct DemoScene {
+    std::shared_ptr<ui::Window> window;
+    // Gives the player's layer its moving picture.
+    render::VideoFrameLookup video;
+};
+
+// The demo's window: a feed card with the bundle's cover placeholder and play button, and
+// below it the player view in its card mode with its controls shown over a moving picture.
+DemoScene buildScene();
 
 }  // namespace renderdemo

@@ -20,10 +20,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    auto window = renderdemo::buildScene();
-    window->makeKeyAndVisible();
+    auto scene = renderdemo::buildScene();
+    scene.window->makeKeyAndVisible();
     if (png.empty()) {
-        if (auto host = render::WindowHost::open(window)) {
+        if (auto host = render::WindowHost::open(scene.window)) {
+            host->renderer().setVideoFrameLookup(scene.video);
             host->run();
             return 0;
         }
@@ -31,8 +32,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "renderdemo: no display; writing %s instead\n", png.c_str());
     }
     render::Renderer renderer;
+    renderer.setVideoFrameLookup(scene.video);
     const ns::Nanos afterFadeIn = ns::RunLoop::main().now() + ns::seconds(1);
-    if (!renderer.writePNG(*window, 2, afterFadeIn, png)) {
+    if (!renderer.writePNG(*scene.window, 2, afterFadeIn, png)) {
         std::fprintf(stderr, "renderdemo: could not write %s\n", png.c_str());
         return 1;
     }

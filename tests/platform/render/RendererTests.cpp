@@ -219,19 +219,25 @@ public:
     }
 };
 
+// A black 100 x 50 player view whose picture layer gets its frames from `provider`.
+struct VideoScreen : Screen {
+    std::shared_ptr<ui::View> player = viewWith({0, 0, 100, 50}, Color::blackColor());
+    std::shared_ptr<ui::PlayerLayer> layer = ui::PlayerLayer::playerLayerWithPlayer(nullptr);
+    std::shared_ptr<FixedFrame> provider = std::make_shared<FixedFrame>();
+
+    VideoScreen() {
+        layer->setFrame(player->bounds());
+        player->layer()->addSublayer(layer);
+        root->addSubview(player);
+        renderer.setVideoFrameLookup([this](const ui::PlayerLayer& l) -> std::shared_ptr<render::VideoFrameProvider> {
+            return &l == layer.get() ? provider : nullptr;
+        });
+    }
+};
+
 }  // namespace
 
-TEST_F(Screen, playerLayerShowsTheProvidersFrameLetterboxedAndNothingWithoutOne) {
-    auto player = viewWith({0, 0, 100, 50}, Color::blackColor());
-    auto layer = ui::PlayerLayer::playerLayerWithPlayer(nullptr);
-    layer->setFrame(player->bounds());
-    player->layer()->addSublayer(layer);
-    root->addSubview(player);
-
-    auto provider = std::make_shared<FixedFrame>();
-    renderer.setVideoFrameLookup([&](const ui::PlayerLayer& l) {
-        return &l == layer.get() ? provider : nullptr;
-    });
+TEST_F(VideoScreen, playerLayerShowsTheProvidersFrameLetterboxedAndNothingWithoutOne) {
     EXPECT_TRUE(near(at(shot(), 50, 25), kBlack)) << "no frame yet: the black view shows";
 
     // A square frame, left half red and right half blue, fits 50 x 50 in the middle.
@@ -244,6 +250,28 @@ TEST_F(Screen, playerLayerShowsTheProvidersFrameLetterboxedAndNothingWithoutOne)
     auto b = shot();
     EXPECT_EQ(provider->askedAt, main.clock().now());
     expectProbes(b, {{10, 25, kBlack}, {30, 25, kRed}, {70, 25, kBlue}, {90, 25, kBlack}});
+}
+
+TEST_F(VideoScreen, aNewVideoPictureIsNoticedAndAVideoOffScreenIsNotWatched) {
+    shot();
+    EXPECT_FALSE(renderer.showsVideo()) << "no picture yet";
+    provider->frame = std::make_shared<render::Bitmap>(2, 2);
+    shot();
+    EXPECT_TRUE(renderer.showsVideo());
+    EXPECT_FALSE(renderer.hasNewVideoFrame(0)) << "the same picture needs no new frame";
+    provider->frame = std::make_shared<render::Bitmap>(2, 2);
+    EXPECT_TRUE(renderer.hasNewVideoFrame(0));
+    shot();
+    EXPECT_FALSE(renderer.hasNewVideoFrame(0));
+
+    player->setHidden(true);
+    shot();
+    EXPECT_FALSE(renderer.showsVideo());
+    EXPECT_FALSE(renderer.hasNewVideoFrame(0));
+    // The pictures of earlier frames are not kept once nothing shows them.
+    provider->frame.reset();
+    shot();
+    EXPECT_EQ(renderer.cachedSurfaceCount(), 0u);
 }
 
 TEST_F(Screen, snapshotHasTheScaledPixelSizeAndAPngRoundTrips) {
