@@ -83,11 +83,19 @@ bool RunLoop::modeMatches(RunLoopMode timerMode) const {
 }
 
 void RunLoop::wakeUp() {
+    Block handler;
     {
         std::lock_guard lock(mutex_);
         woken_ = true;
+        handler = wakeHandler_;
     }
     wake_.notify_all();
+    if (handler) handler();
+}
+
+void RunLoop::setWakeHandler(Block handler) {
+    std::lock_guard lock(mutex_);
+    wakeHandler_ = std::move(handler);
 }
 
 void RunLoop::stop() {

@@ -69,6 +69,9 @@ public:
     void run();
     void stop();
     void wakeUp();
+    // Called from wakeUp() on whichever thread posted work, for a loop that waits somewhere else
+    // (the window waits in its event queue so input wakes it too).
+    void setWakeHandler(Block handler);
 
     // The earliest time any timer or delayed block wants the loop, or -1 when none.
     Nanos nextDeadline() const;
@@ -98,6 +101,7 @@ private:
     RunLoopMode mode_ = RunLoopMode::Default;
     std::vector<Entry> timers_;   // loop thread only
     std::vector<Block> turnHooks_;
+    Block wakeHandler_;  // set before the loop runs; read from any thread
     bool stopped_ = false;
 
     mutable std::mutex mutex_;  // guards queue_, delayed_, woken_

@@ -140,3 +140,15 @@ TEST(RunLoop, runWakesForWorkPostedFromAnotherThreadAndStops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunLoop, wakeHandlerHearsWorkPostedFromAnotherThread) {
+    ns::RunLoop loop(std::make_shared<ns::VirtualClock>());
+    std::atomic<int> wakes{0};
+    loop.setWakeHandler([&] { ++wakes; });
+    std::thread([&] { loop.perform([] {}); }).join();
+    EXPECT_GE(wakes.load(), 1);
+}
+
+}  // namespace
