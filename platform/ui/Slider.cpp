@@ -28,6 +28,12 @@ void Slider::setValue(float value, bool animated) {
     value_ = next;
 }
 
+float Slider::presentationValue(ns::Nanos now) const {
+    const Animation* glide = animationForKey("value");
+    if (!glide || !glide->isRunning(now)) return value_;
+    return static_cast<float>(std::get<double>(glide->valueAt(now)));
+}
+
 void Slider::setMinimumValue(float minimum) {
     minimum_ = minimum;
     if (maximum_ < minimum_) maximum_ = minimum_;
@@ -88,6 +94,11 @@ bool Slider::continueTracking(const Touch& touch) {
         if (continuous_) sendActionsForControlEvents(ControlEvent::ValueChanged);
     }
     return true;
+}
+
+// A slider that is not continuous reports its value once, at the release.
+void Slider::endTracking(const Touch&) {
+    if (!continuous_ && value_ != trackStartValue_) sendActionsForControlEvents(ControlEvent::ValueChanged);
 }
 
 bool Slider::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const {

@@ -22,6 +22,8 @@ public:
     void setValue(float value) { setValue(value, false); }
     // Animated, the thumb glides to the new value; the model value changes at once.
     void setValue(float value, bool animated);
+    // Where the thumb is drawn at a time: the model value unless an animated set is running.
+    float presentationValue(ns::Nanos now) const;
     float minimumValue() const { return minimum_; }
     // Raising the minimum above the value (or the maximum) pulls them up with it.
     void setMinimumValue(float minimum);
@@ -53,6 +55,7 @@ public:
 protected:
     bool beginTracking(const Touch& touch) override;
     bool continueTracking(const Touch& touch) override;
+    void endTracking(const Touch& touch) override;
 
 private:
     float clamp(float v) const;

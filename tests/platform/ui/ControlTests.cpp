@@ -144,6 +144,8 @@ TEST(Slider, dragChangesTheValueContinuouslyAndAnimatedSetsRecordTheGlide) {
     ASSERT_NE(glide, nullptr);
     EXPECT_EQ(std::get<double>(glide->from), 50);
     EXPECT_EQ(std::get<double>(glide->to), 0);
+    EXPECT_EQ(slider->presentationValue(main.clock().now()), 50);
+    EXPECT_EQ(slider->presentationValue(main.clock().now() + ns::seconds(1)), 0);
     slider->setValue(10);
     EXPECT_EQ(slider->animationForKey("value"), nullptr);
 }
