@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/sdk/ImageCache.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// An image of `units` x 10 x 10 pixels: its cost is units x 400 bytes.
+std::shared_ptr<ui::Image> imageOfUnits(int units) {
+    return ui::Image::imageWithPixels(10 * units, 10, std::vector<std::uint8_t>(400u * units, 0x7f));
+}
+
+constexpr std::size_t kUnit = 400;
+
+TEST(ImageCacheTest, memoryStaysWithinItsBudgetDroppingTheLeastRecentlyUsed) {
+    enum class Op { Store, Read };
+    struct Step {
+        Op op;
+        const char* key;
+        int units;
+        std::set<std::string> held;  // after the step
+        std::size_t cost;            // in units
+    };
+    // A budget of three units.
+    const Step steps[] = {
+        {Op::Store, "a", 1, {"a"}, 1},
+        {Op::Store, "b", 1, {"a", "b"}, 2},
+        {Op::Store, "c", 1, {"a", "b", "c"}, 3},
+        {Op::Read, "a", 0, {"a", "b", "c"}, 3},       // a is now the most recent
+        {Op::Store, "d", 1, {"a", "c", "d"}, 3},      // b was the least recently used
+        {Op::Store, "c", 2, {"c", "d"}, 3},           // a replaced entry is counted once
+        {Op::Store, "huge", 4, {"c", "d"}, 3},        // larger than the budget: not kept, nothing dropped
+        {Op::Store, "d", 4, {"c"}, 2},                // an oversized replacement drops the old image too
+        {Op::Store, "e", 1, {"c", "e"}, 3},
+    };
+    testsupport::TempDir dir;
+    sdk::ImageCache cache(dir.str(), 3 * kUnit);
+    const std::set<std::string> keys = {"a", "b", "c", "d", "e", "huge"};
+    int index = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(index++);
+        if (step.op == Op::Store) cache.storeImage(step.key, imageOfUnits(step.units));
+        else ASSERT_NE(cache.imageFromMemoryCache(step.key), nullptr);
+        EXPECT_EQ(cache.memoryCost(), step.cost * kUnit);
+        // Only absent keys are looked up, since a hit would change the eviction order; with the
+        // cost equal to the held images' sum, the held ones are all there.
+        for (const auto& key : keys) {
+            if (!step.held.count(key)) EXPECT_EQ(cache.imageFromMemoryCache(key), nullptr) << key;
+        }
+    }
+}
+
+// Addresses come from the feed: none of their text may steer where a cache file lands.
+TEST(ImageCacheTest, diskFilesAreNamedByTheAddressDigestInsideTheCacheDirectory) {
+    const std::vector<std::string> keys = {
+        "http://127.0.0.1:8080/covers/1.png",
+        "http://127.0.0.1:8080/../../../../etc/passwd",
+        "http://127.0.0.1/a/b?c=/d/../e#f",
+        "",
+        std::string("http://127.0.0.1/nul\0/x", 23),
+    };
+    testsupport::TempDir dir;
+    const auto cacheDir = dir.path() / "Library" / "Caches" / "images";
+    sdk::ImageCache cache(cacheDir.string(), 0);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        ASSERT_TRUE(cache.storeDataToDisk(keys[i], "bytes " + std::to_string(i)));
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(cache.dataFromDisk(keys[i]), "bytes " + std::to_string(i)) << i;
+    }
+    EXPECT_EQ(sdk::ImageCache::cacheFileName(""), "d41d8cd98f00b204e9800998ecf8427e");
+
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        EXPECT_EQ(entry.path().parent_path(), cacheDir);
+        EXPECT_TRUE(std::regex_match(entry.path().filename().string(), std::regex("[0-9a-f]{32}")))
+            << entry.path();
+    }
+    EXPECT_EQ(files, keys.size());
+}
+
+}  // namespace

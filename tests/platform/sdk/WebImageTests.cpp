@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/sdk/WebImageManager.h"
+#include "tests/support/TestSupport.h"
+#include "tools/feedserver/CoverArt.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Serves drawn covers on loopback. "/cover/N.png" answers at once; "/gate/N.png" waits until the
+// test opens gate N; "/missing.png" is a 404, "/garbage.png" no image; "/timeout-once.png" keeps
+// its first caller waiting past any time-out, then answers at once.
+class CoverServer {
+public:
+    CoverServer() {
+        server_.Get(R"(/cover/(\d+)\.png)", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req.path);
+            res.set_content(feedserver::CoverArt::cover(std::stoul(req.matches[1])), "image/png");
+        });
+        server_.Get(R"(/gate/(\d+)\.png)", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req.path);
+            waitForGate(req.path);
+            res.set_content(feedserver::CoverArt::cover(std::stoul(req.matches[1])), "image/png");
+        });
+        server_.Get("/missing.png", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req.path);
+            res.status = 404;
+            res.set_content("no such cover", "text/plain");
+        });
+        server_.Get("/garbage.png", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req.path);
+            res.set_content("these bytes are no picture", "image/png");
+        });
+        server_.Get("/timeout-once.png", [this](const httplib::Request& req, httplib::Response& res) {
+            if (count(req.path) == 1) waitForGate(req.path);
+            res.set_content(feedserver::CoverArt::cover(9), "image/png");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+
+    ~CoverServer() {
+        openAllGates();
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+    int requests(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        return counts_[path];
+    }
+
+    // Waits, bounded, until the server has seen the request.
+    bool waitForRequest(const std::string& path) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return counts_[path] > 0; });
+    }
+
+    void openGate(const std::string& path) {
+        {
+            std::lock_guard lock(mutex_);
+            open_.insert(path);
+        }
+        changed_.notify_all();
+    }
+
+    void openAllGates() {
+        {
+            std::lock_guard lock(mutex_);
+            allOpen_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    int count(const std::string& path) {
+        int n = 0;
+        {
+            std::lock_guard lock(mutex_);
+            n = ++counts_[path];
+        }
+        changed_.notify_all();
+        return n;
+    }
+
+    void waitForGate(const std::string& path) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, 20s, [&] { return allOpen_ || open_.count(path); });
+    }
+
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::string, int> counts_;
+    std::set<std::string> open_;
+    bool allOpen_ = false;
+};
+
+class WebImageTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        server_.openAllGates();
+        // Loads still running must end before this test's main loop goes away.
+        ns::dispatch::waitForGlobalIdle();
+        loop_.drain();
+    }
+
+    std::shared_ptr<sdk::WebImageManager> makeManager(ns::Nanos timeout = sdk::WebImageManager::kDefaultTimeout) {
+        return sdk::WebImageManager::create(cacheDir(), 64u << 20, timeout);
+    }
+    std::string cacheDir() const { return (home_.path() / "Library" / "Caches" / "images").string(); }
+
+    // Sets the image and runs the main loop until the load has ended; answers its error.
+    std::optional<ns::Error> loadAndWait(sdk::WebImageManager& manager, const std::shared_ptr<ui::ImageView>& view,
+                                         const std::string& path, std::shared_ptr<ui::Image> placeholder = nullptr) {
+        bool done = false;
+        std::optional<ns::Error> error;
+        manager.setImage(view, server_.url(path), std::move(placeholder),
+                         [&](std::shared_ptr<ui::Image>, std::optional<ns::Error> e) {
+                             done = true;
+                             error = std::move(e);
+                         });
+        EXPECT_TRUE(loop_.runUntil([&] { return done; })) << path;
+        return error;
+    }
+
+    std::shared_ptr<ui::Image> cached(sdk::WebImageManager& manager, const std::string& path) {
+        return manager.imageCache().imageFromMemoryCache(server_.url(path));
+    }
+
+    static std::shared_ptr<ui::Image> placeholder() {
+        return ui::Image::imageWithPixels(1, 1, {0, 0, 0, 255});
+    }
+
+    testsupport::VirtualMainLoop loop_;
+    testsupport::TempDir home_;
+    CoverServer server_;
+};
+
+// A reused card asks for a new cover while its old one is still on the way; whichever arrives
+// first, the view ends up with the new cover and never shows the old one.
+class ReusedViewTest : public WebImageTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReusedViewTest, oldCoverArrivingLaterOrSoonerIsNeverShown) {
+    const bool oldArrivesFirst = GetParam();
+    auto manager = makeManager();
+    auto view = ui::ImageView::create();
+    const auto stub = placeholder();
+
+    manager->setImage(view, server_.url("/gate/1.png"), stub);
+    ASSERT_TRUE(server_.waitForRequest("/gate/1.png"));
+    manager->setImage(view, server_.url("/gate/2.png"), stub);
+    EXPECT_EQ(view->image(), stub);
+
+    auto arrive = [&](const char* path) {
+        server_.openGate(path);
+        ASSERT_TRUE(loop_.runUntil([&] { return cached(*manager, path) != nullptr; })) << path;
+    };
+    if (oldArrivesFirst) {
+        arrive("/gate/1.png");
+        EXPECT_EQ(view->image(), stub);
+        arrive("/gate/2.png");
+    } else {
+        arrive("/gate/2.png");
+        arrive("/gate/1.png");
+    }
+    EXPECT_EQ(view->image(), cached(*manager, "/gate/2.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ArrivalOrder, ReusedViewTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "oldFirst" : "oldLast"; });
+
+TEST_F(WebImageTest, memoryHitIsShownBeforeTheCallReturns) {
+    auto manager = makeManager();
+    ASSERT_EQ(loadAndWait(*manager, ui::ImageView::create(), "/cover/3.png"), std::nullopt);
+
+    // A view whose earlier load is still pending switches to a cover the memory holds.
+    auto view = ui::ImageView::create();
+    manager->setImage(view, server_.url("/gate/4.png"), nullptr);
+    ASSERT_TRUE(server_.waitForRequest("/gate/4.png"));
+    bool completed = false;
+    manager->setImage(view, server_.url("/cover/3.png"), placeholder(),
+                      [&](std::shared_ptr<ui::Image> image, std::optional<ns::Error>) { completed = image != nullptr; });
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(view->image(), cached(*manager, "/cover/3.png"));
+    EXPECT_EQ(server_.requests("/cover/3.png"), 1);
+
+    server_.openGate("/gate/4.png");
+    ASSERT_TRUE(loop_.runUntil([&] { return cached(*manager, "/gate/4.png") != nullptr; }));
+    EXPECT_EQ(view->image(), cached(*manager, "/cover/3.png"));
+}
+
+// After a failure the address is given up for good, unless the load merely ran out of time.
+TEST_F(WebImageTest, failedAddressIsNotTriedAgainButATimeOutIs) {
+    struct Case {
+        const char* path;
+        bool triedAgain;
+    };
+    const Case cases[] = {
+        {"/missing.png", false},
+        {"/garbage.png", false},
+        {"/timeout-once.png", true},
+    };
+    auto manager = makeManager(ns::millis(400));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto stub = placeholder();
+        auto first = ui::ImageView::create();
+        EXPECT_NE(loadAndWait(*manager, first, c.path, stub), std::nullopt);
+        EXPECT_EQ(first->image(), stub);
+        EXPECT_EQ(manager->isFailedURL(server_.url(c.path)), !c.triedAgain);
+
+        auto second = ui::ImageView::create();
+        bool completedAtOnce = false;
+        manager->setImage(second, server_.url(c.path), stub,
+                          [&](std::shared_ptr<ui::Image>, std::optional<ns::Error>) { completedAtOnce = true; });
+        EXPECT_EQ(completedAtOnce, !c.triedAgain);
+        EXPECT_EQ(second->image(), stub);
+        if (c.triedAgain) {
+            ASSERT_TRUE(loop_.runUntil([&] { return second->image() != stub; }));
+            EXPECT_EQ(second->image(), cached(*manager, c.path));
+        }
+        loop_.drain();
+        EXPECT_EQ(server_.requests(c.path), c.triedAgain ? 2 : 1);
+    }
+}
+
+// A new manager (a new process) finds the bytes on disk; a cache file that no longer decodes is
+// fetched again instead of failing the address.
+TEST_F(WebImageTest, freshManagerReadsTheDiskCacheAndRefetchesABrokenFile) {
+    struct Case {
+        const char* path;
+        bool breakFile;
+        int requests;
+    };
+    const Case cases[] = {
+        {"/cover/5.png", false, 1},
+        {"/cover/6.png", true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        {
+            auto first = makeManager();
+            ASSERT_EQ(loadAndWait(*first, ui::ImageView::create(), c.path), std::nullopt);
+        }
+        const std::string file = sdk::ImageCache(cacheDir(), 0).diskPathForKey(server_.url(c.path));
+        ASSERT_TRUE(ns::FileManager::fileExistsAtPath(file));
+        if (c.breakFile) ASSERT_TRUE(ns::FileManager::writeAtomically(file, "\x89PNG cut short"));
+
+        auto fresh = makeManager();
+        auto view = ui::ImageView::create();
+        EXPECT_EQ(loadAndWait(*fresh, view, c.path), std::nullopt);
+        ASSERT_NE(view->image(), nullptr);
+        EXPECT_EQ(view->image()->pixelWidth(), feedserver::CoverArt::kCoverWidth);
+        EXPECT_EQ(server_.requests(c.path), c.requests);
+        EXPECT_EQ(fresh->isFailedURL(server_.url(c.path)), false);
+    }
+}
+
+}  // namespace
