@@ -1,5 +1,6 @@
 #include "QXUtility/Categories/Object+QXUtility.h"
 
+#include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 
 namespace QXCategories {
@@ -12,6 +13,8 @@ bool screenHasSide(double points) {
 }
 
 }  // namespace
+
+bool isPad() { return ui::Device::currentDevice().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad; }
 
 bool isPhone4() { return screenHasSide(480); }
 bool isPhone5() { return screenHasSide(568); }

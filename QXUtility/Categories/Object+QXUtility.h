@@ -10,6 +10,7 @@ bool isPhone5();
 bool isPhone6();
 bool isPhone6Plus();
 
-// FIXME: isPad waits for a device idiom in the platform layer.
+// The pad idiom; no on a phone and on a device that does not tell its idiom.
+bool isPad();
 
 }  // namespace QXCategories

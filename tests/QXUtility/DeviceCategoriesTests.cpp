@@ -4,6 +4,7 @@
 
 #include "QXUtility/Categories/Object+QXUtility.h"
 #include "QXUtility/Categories/String+Image.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
@@ -39,6 +40,21 @@ TEST_F(ScreenSizes, screenClassesInBothOrientations) {
         EXPECT_EQ(QXCategories::isPhone6(), c.phone6) << c.size.width << "x" << c.size.height;
         EXPECT_EQ(QXCategories::isPhone6Plus(), c.phone6Plus) << c.size.width << "x" << c.size.height;
     }
+}
+
+TEST(DeviceCategory, onlyThePadIdiomIsAPad) {
+    auto& device = ui::Device::currentDevice();
+    const auto saved = device.userInterfaceIdiom();
+    const std::vector<std::pair<ui::UserInterfaceIdiom, bool>> cases = {
+        {ui::UserInterfaceIdiom::Phone, false},
+        {ui::UserInterfaceIdiom::Pad, true},
+        {ui::UserInterfaceIdiom::Unspecified, false},
+    };
+    for (const auto& [idiom, pad] : cases) {
+        device.setUserInterfaceIdiom(idiom);
+        EXPECT_EQ(QXCategories::isPad(), pad) << static_cast<int>(idiom);
+    }
+    device.setUserInterfaceIdiom(saved);
 }
 
 // A 2 x 1 PNG made for this test: one opaque red pixel, one half-transparent blue one.
