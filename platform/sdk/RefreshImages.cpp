@@ -1,0 +1,80 @@
+#include "platform/sdk/RefreshImages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "platform/sdk/RefreshComponent.h"
+
+namespace sdk {
+
+namespace {
+
+constexpr double kScale = 2;
+constexpr int kSamples = 4;  // per axis, for smooth edges
+
+// Coverage in [0, 1] at a point given in points.
+using Shape = std::function<double(double x, double y)>;
+
+std::shared_ptr<ui::Image> paint(double width, double height, ui::Color color, const Shape& shape) {
+    const int w = static_cast<int>(width * kScale), h = static_cast<int>(height * kScale);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 0);
+    for (int py = 0; py < h; ++py) {
+        for (int px = 0; px < w; ++px) {
+            double sum = 0;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    sum += shape((px + (sx + 0.5) / kSamples) / kScale, (py + (sy + 0.5) / kSamples) / kScale);
+                }
+            }
+            const double a = color.alpha * sum / (kSamples * kSamples);
+            auto* p = &rgba[(static_cast<std::size_t>(py) * w + px) * 4];
+            p[0] = static_cast<std::uint8_t>(std::lround(color.red * 255));
+            p[1] = static_cast<std::uint8_t>(std::lround(color.green * 255));
+            p[2] = static_cast<std::uint8_t>(std::lround(color.blue * 255));
+            p[3] = static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255));
+        }
+    }
+    return ui::Image::imageWithPixels(w, h, std::move(rgba), kScale);
+}
+
+// Distance from (x, y) to the segment from a to b.
+double segmentDistance(double x, double y, ui::Point a, ui::Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(x - (a.x + t * dx), y - (a.y + t * dy));
+}
+
+}  // namespace
+
+std::shared_ptr<ui::Image> refreshArrowImage() {
+    constexpr double kW = 15, kH = 40, kShaft = 1.5, kHead = 12;
+    return paint(kW, kH, RefreshComponent::textColor(), [](double x, double y) {
+        const double mid = kW / 2;
+        if (y < kH - kHead) return std::fabs(x - mid) <= kShaft ? 1.0 : 0.0;
+        // The head narrows from the full width to a point at the bottom.
+        const double half = mid * (kH - y) / kHead;
+        return std::fabs(x - mid) <= half ? 1.0 : 0.0;
+    });
+}
+
+std::shared_ptr<ui::Image> refreshSpinnerImage() {
+    constexpr double kSize = 20, kOuter = 9.5, kInner = 5, kHalfWidth = 1.1;
+    constexpr int kSpokes = 12;
+    return paint(kSize, kSize, ui::Color::grayColor(), [](double x, double y) {
+        const double c = kSize / 2;
+        for (int i = 0; i < kSpokes; ++i) {
+            const double angle = 2 * std::numbers::pi * i / kSpokes;
+            const double sx = std::sin(angle), sy = -std::cos(angle);
+            const ui::Point from{c + sx * kInner, c + sy * kInner}, to{c + sx * (kOuter - kHalfWidth), c + sy * (kOuter - kHalfWidth)};
+            // Spokes fade clockwise behind the brightest one.
+            if (segmentDistance(x, y, from, to) <= kHalfWidth) return 1.0 - 0.75 * i / (kSpokes - 1);
+        }
+        return 0.0;
+    });
+}
+
+}  // namespace sdk

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/Image.h"
+
+namespace sdk {
+
+// The pull-to-refresh controls' pictures, drawn by our own code at scale 2.
+// A grey arrow pointing down, 15 x 40 points.
+std::shared_ptr<ui::Image> refreshArrowImage();
+// A grey twelve-spoke spinner, 20 x 20 points, its brightest spoke at twelve o'clock.
+std::shared_ptr<ui::Image> refreshSpinnerImage();
+
+}  // namespace sdk

@@ -1,0 +1,49 @@
+#include "platform/sdk/RefreshSpinner.h"
+
+#include <numbers>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/sdk/RefreshImages.h"
+
+namespace sdk {
+
+std::shared_ptr<RefreshSpinner> RefreshSpinner::create() { return std::make_shared<RefreshSpinner>(); }
+
+RefreshSpinner::RefreshSpinner() {
+    setImage(refreshSpinnerImage());
+    sizeToFit();
+    setHidden(true);
+    setUserInteractionEnabled(false);
+}
+
+RefreshSpinner::~RefreshSpinner() {
+    if (timer_) timer_->invalidate();
+}
+
+void RefreshSpinner::startAnimating() {
+    setHidden(false);
+    if (timer_) return;
+    std::weak_ptr<View> weak = weak_from_this();
+    timer_ = ns::RunLoop::main().scheduleTimer(
+        kStep, true,
+        [weak](ns::Timer&) {
+            if (auto self = std::static_pointer_cast<RefreshSpinner>(weak.lock())) self->step();
+        },
+        ns::RunLoopMode::Common);
+}
+
+void RefreshSpinner::stopAnimating() {
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+    spoke_ = 0;
+    View::performWithoutAnimation([&] { setTransform(ui::AffineTransform::identity()); });
+    setHidden(true);
+}
+
+void RefreshSpinner::step() {
+    spoke_ = (spoke_ + 1) % kSpokes;
+    View::performWithoutAnimation(
+        [&] { setTransform(ui::AffineTransform::makeRotation(2 * std::numbers::pi * spoke_ / kSpokes)); });
+}
+
+}  // namespace sdk
