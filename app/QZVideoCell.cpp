@@ -3,15 +3,11 @@
 #include "app/UIColor+Hex.h"
 #include "app/VideoModel.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/sdk/WebImage.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
-
-#if __has_include("platform/sdk/WebImage.h")
-#include "platform/sdk/WebImage.h"
-#define CLIPVORA_HAS_WEB_IMAGE 1
-#endif
 
 namespace {
 
@@ -73,11 +69,4 @@ void QZVideoCell::layoutSubviews() {
     titleLabel_->setText(model_->title());
 }
 
-void QZVideoCell::loadCover() {
-#ifdef CLIPVORA_HAS_WEB_IMAGE
-    sdk::setImageWithURL(imgView_, model_->cover(), nullptr);
-#else
-    // FIXME: covers load through the image cache once it exists; until then the card shows no cover.
-    imgView_->setImage(nullptr);
-#endif
-}
+void QZVideoCell::loadCover() { sdk::setImageWithURL(imgView_, model_->cover(), nullptr); }

@@ -1,0 +1,68 @@
+#include "app/AppSession.h"
+
+#include <cstdio>
+
+#include "app/AppDelegate.h"
+#include "app/ViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// About one display refresh: how long an offscreen frame waits for work before laying out again.
+constexpr ns::Nanos kOffscreenFrame = ns::millis(16);
+
+}  // namespace
+
+std::unique_ptr<AppSession> AppSession::launch() {
+    std::unique_ptr<AppSession> session(new AppSession());
+    session->window_ = ui::Window::create();
+    session->feed_ = ViewController::init();
+    session->navigation_ = ui::NavigationController::initWithRootViewController(session->feed_);
+    session->window_->setRootViewController(session->navigation_);
+    session->delegate_ = std::make_shared<AppDelegate>();
+    session->delegate_->setWindow(session->window_);
+    session->delegate_->application(ui::Application::sharedApplication(), {});
+    session->window_->makeKeyAndVisible();
+    return session;
+}
+
+void AppSession::turn() {
+    auto& loop = ns::RunLoop::main();
+    while (loop.runOnce()) {
+    }
+    window_->layoutIfNeeded();
+}
+
+bool AppSession::writeSnapshot(const std::filesystem::path& path, double scale) const {
+    render::Renderer renderer;
+    return renderer.writePNG(*window_, scale, ns::RunLoop::main().now(), path);
+}
+
+std::vector<std::filesystem::path> AppSession::runOffscreen(ns::Nanos duration, ns::Nanos interval,
+                                                            const std::filesystem::path& directory, double scale) {
+    std::vector<std::filesystem::path> written;
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+    auto& loop = ns::RunLoop::main();
+    const ns::Nanos start = loop.now();
+    ns::Nanos nextSnapshot = start + interval;
+    auto snapshot = [&] {
+        char name[32];
+        std::snprintf(name, sizeof name, "clipvora-%03zu.png", written.size() + 1);
+        if (writeSnapshot(directory / name, scale)) written.push_back(directory / name);
+    };
+    while (loop.now() - start < duration) {
+        loop.runUntil([] { return false; }, kOffscreenFrame);
+        turn();
+        if (interval > 0 && loop.now() >= nextSnapshot) {
+            snapshot();
+            nextSnapshot += interval;
+        }
+    }
+    snapshot();
+    return written;
+}

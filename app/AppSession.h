@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+
+class AppDelegate;
+class ViewController;
+
+namespace ui {
+class NavigationController;
+class Window;
+}  // namespace ui
+
+// The running app as the platform would assemble it from the main interface file: a window with a
+// navigation controller whose root is the feed screen, handed to the app delegate, which then runs
+// its launch sequence before the window is shown. Main thread only.
+class AppSession {
+public:
+    static std::unique_ptr<AppSession> launch();
+
+    const std::shared_ptr<ui::Window>& window() const { return window_; }
+    const std::shared_ptr<ui::NavigationController>& navigationController() const { return navigation_; }
+    const std::shared_ptr<ViewController>& feedScreen() const { return feed_; }
+    const std::shared_ptr<AppDelegate>& delegate() const { return delegate_; }
+
+    // One pass of the frame order without drawing: the main loop's due work, then layout.
+    void turn();
+    // Runs the main loop without a window for the duration on its clock, laying out every frame,
+    // and writes a PNG snapshot every interval (and one at the end) into the directory. Answers
+    // the files written.
+    std::vector<std::filesystem::path> runOffscreen(ns::Nanos duration, ns::Nanos interval,
+                                                    const std::filesystem::path& directory, double scale);
+    // The window drawn now into a PNG file; false when it could not be written.
+    bool writeSnapshot(const std::filesystem::path& path, double scale) const;
+
+private:
+    AppSession() = default;
+
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<ui::NavigationController> navigation_;
+    std::shared_ptr<ViewController> feed_;
+    std::shared_ptr<AppDelegate> delegate_;
+};

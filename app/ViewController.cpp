@@ -1,0 +1,276 @@
+#include "app/ViewController.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "app/Config.h"
+#include "app/QZHelper.h"
+#include "app/QZVideoCell.h"
+#include "app/VideoModel.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Settings.h"
+#include "platform/sdk/AdRequest.h"
+#include "platform/sdk/AdSize.h"
+#include "platform/sdk/BannerView.h"
+#include "platform/sdk/BlockTimer.h"
+#include "platform/sdk/Log.h"
+#include "platform/sdk/RefreshFooter.h"
+#include "platform/sdk/RefreshHeader.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+
+// FIXME: take these from the player view's constants once it declares them.
+constexpr const char* kPopDetailNotification = "com.wendiko.kRJPlayerPopDetailNotificationKey";
+constexpr const char* kFinishedPlayNotification = "com.wendiko.kRJPlayerFinishedPlayNotificationKey";
+constexpr const char* kFullScreenBtnNotification = "com.wendiko.kRJPlayerFullScreenBtnNotificationKey";
+constexpr const char* kCloseVideoNotification = "com.wendiko.kRJPlayerCloseVideoNotificationKey";
+
+// Process-wide, as the hit rule counts taps across every feed screen of the run.
+std::int64_t gHitsCount = 0;
+
+// Longer than any run: keeps seconds-to-nanoseconds conversions inside the clock's range.
+constexpr std::int64_t kLongestTimerSeconds = 1'000'000'000;
+
+ViewController::RandomUniform defaultRandom() {
+    auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+    return [engine](std::uint32_t upperBound) {
+        return std::uniform_int_distribution<std::uint32_t>(0, upperBound - 1)(*engine);
+    };
+}
+
+}  // namespace
+
+std::shared_ptr<ViewController> ViewController::init() { return std::make_shared<ViewController>(); }
+
+ViewController::ViewController() : random_(defaultRandom()) {}
+
+ViewController::~ViewController() {
+    sdk::Log::shared().log(true, sdk::LogLevelAll, sdk::LogFlagInfo, 0, __FILE__, __func__, __LINE__, std::nullopt,
+                           ns::stringWithFormat("%@ dealloc", std::optional<std::string>("ViewController")));
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    releaseVKPlayer();
+}
+
+std::shared_ptr<ViewController> ViewController::self() {
+    return std::static_pointer_cast<ViewController>(shared_from_this());
+}
+
+void ViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    setTitle(ns::Bundle::mainBundle()->localizedStringForKey("Clipvora", std::string()));
+    view()->addSubview(table());
+    table()->registerClass<QZVideoCell>(kReuseIdentifier);
+    addPullRefresh();
+    std::weak_ptr<ViewController> weak = self();
+    ns::NotificationCenter::defaultCenter().addObserver(this, kPopDetailNotification, nullptr,
+                                                        [weak](const ns::Notification& n) {
+                                                            if (auto s = weak.lock()) s->popDetail(n);
+                                                        });
+    addObserver();
+    interstitialAd_ = QZHelper::createAndLoadInterstitialAdWithUnitId(Config::d()->adUnitIdInterstitial(), weak);
+    tryShowLauchInterstitialAd();
+    toggleBannerAd(false);
+}
+
+void ViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    loadData();
+}
+
+void ViewController::loadData() {
+    if (dataSource_.empty()) refreshData();
+}
+
+const std::shared_ptr<ui::TableView>& ViewController::table() {
+    if (!table_) {
+        table_ = ui::TableView::create(view()->bounds());
+        table_->setDataSource(self());
+        table_->setTableDelegate(self());
+        table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    }
+    return table_;
+}
+
+std::string ViewController::pageURLString(std::int64_t offset) {
+    std::string host = ns::Settings::stringForKey("FEED_HOST").value_or("");
+    // The setting may carry its scheme; the feed is plain HTTP otherwise.
+    if (host.find("://") == std::string::npos) host = "http://" + host;
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    return host + "/nc/video/home/" + std::to_string(offset) + "-10.html";
+}
+
+void ViewController::refreshData() {
+    startPos_ = static_cast<std::int32_t>(random_(kOffsetRange));
+    auto strong = self();
+    DataManager::shareManager()->getSIDArrayWithURLString(
+        pageURLString(startPos_),
+        [strong](const DataManager::SidList&, const DataManager::VideoList& videos) {
+            strong->refreshSucceeded(videos);
+        },
+        [](const ns::Error&) {});
+}
+
+void ViewController::refreshSucceeded(const DataManager::VideoList& videos) {
+    dataSource_ = videos;
+    auto strong = self();
+    ns::dispatch::mainAsync([strong] {
+        strong->reloadTable();
+        if (strong->header_) strong->header_->endRefreshing();
+    });
+}
+
+void ViewController::footerRefreshing() {
+    const std::size_t n = dataSource_.size();
+    const std::int64_t offset = static_cast<std::int64_t>(startPos_) + static_cast<std::int64_t>(n - n % kPageSize);
+    auto strong = self();
+    DataManager::shareManager()->getSIDArrayWithURLString(
+        pageURLString(offset),
+        [strong](const DataManager::SidList&, const DataManager::VideoList& videos) {
+            strong->loadMoreSucceeded(videos);
+        },
+        [](const ns::Error&) {});
+    // The footer does not wait for its page.
+    if (footer_) footer_->endRefreshing();
+}
+
+void ViewController::loadMoreSucceeded(const DataManager::VideoList& videos) {
+    dataSource_.insert(dataSource_.end(), videos.begin(), videos.end());
+    auto strong = self();
+    ns::dispatch::mainAsync([strong] {
+        strong->reloadTable();
+        if (strong->footer_) strong->footer_->endRefreshing();
+    });
+}
+
+void ViewController::addPullRefresh() {
+    std::weak_ptr<ViewController> weak = self();
+    header_ = sdk::RefreshHeader::headerWithRefreshingBlock([weak] {
+        if (auto s = weak.lock()) s->refreshData();
+    });
+    header_->setAutomaticallyChangeAlpha(true);
+    // The table holds its controls, so they hold the screen weakly.
+    footer_ = sdk::RefreshFooter::footerWithRefreshingBlock([weak] {
+        if (auto s = weak.lock()) s->footerRefreshing();
+    });
+    sdk::attachHeader(table(), header_);
+    sdk::attachFooter(table(), footer_);
+}
+
+void ViewController::reloadTable() {
+    table()->reloadData();
+    if (footer_) footer_->setHidden(table()->numberOfRowsInSection(0) == 0);
+}
+
+long ViewController::numberOfRowsInSection(ui::TableView&, long) { return static_cast<long>(dataSource_.size()); }
+
+double ViewController::rowHeight() { return ui::Screen::mainScreen().bounds().size.width * 9.5 * 0.0625; }
+
+std::optional<double> ViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return rowHeight();
+}
+
+std::shared_ptr<ui::TableViewCell> ViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                         const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<QZVideoCell>(tableView.dequeueReusableCellWithIdentifier(kReuseIdentifier));
+    if (!cell) cell = QZVideoCell::initWithStyle(ui::TableViewCellStyle::Default, kReuseIdentifier);
+    // The list changes at once while the table reloads a turn later; a row past its end gets an
+    // empty card rather than a read outside the list.
+    const bool inList = indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < dataSource_.size();
+    cell->setModel(inList ? dataSource_[static_cast<std::size_t>(indexPath.row)] : nullptr);
+    cell->setNeedsLayout();
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->playBtn()->addTarget(self(), &ViewController::startPlayVideo, ui::ControlEvent::TouchUpInside);
+    cell->playBtn()->setTag(indexPath.row);
+    return cell;
+}
+
+void ViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+}
+
+void ViewController::toggleBannerAd(bool flag) {
+    if (bannerAd_) return;
+    bannerAd_ = sdk::BannerView::initWithAdSize(sdk::kAdSizeSmartBannerPortrait);
+    bannerAd_->setAdUnitID(Config::d()->adUnitIdBanner());
+    bannerAd_->setRootViewController(self());
+    view()->addSubview(bannerAd_);
+    const ui::Rect bounds = view()->bounds();
+    const double h = bannerAd_->bounds().size.height;
+    bannerAd_->setCenter({bounds.size.width * 0.5, bounds.size.height - h * 0.5});
+    bannerAd_->loadRequest(sdk::AdRequest::request());
+    ui::Rect frame = table()->frame();
+    frame.size.height -= h;
+    table()->setFrame(frame);
+}
+
+void ViewController::tryShowLauchInterstitialAd() {
+    auto strong = self();
+    sdk::BlockTimer::scheduledTimer(kLaunchInterstitialDelay, [strong] {
+        const std::int64_t n = QZHelper::secondsOfShowHomeInterstitialAdAfterLaunch();
+        if (n < 1) return;
+        const auto seconds = static_cast<double>(std::min(n, kLongestTimerSeconds));
+        sdk::BlockTimer::scheduledTimer(seconds, [strong] { strong->doPresentInterstitialAd(); });
+    });
+}
+
+void ViewController::tryShowHitsInterstitialAd() {
+    const std::int64_t n = QZHelper::howManyHitsForOneInterstitialAd(kDefaultHitsForOneInterstitial);
+    if (n < 1) return;
+    const std::int64_t old = gHitsCount;
+    if (gHitsCount < std::numeric_limits<std::int64_t>::max()) ++gHitsCount;
+    if (old % n == 0) doPresentInterstitialAd();
+}
+
+void ViewController::doPresentInterstitialAd() {
+    auto strong = self();
+    sdk::BlockTimer::scheduledTimer(kPresentInterstitialDelay, [strong] {
+        // Readiness is asked when the delay ends; an ad that is not ready then is skipped for good.
+        if (strong->interstitialAd_ && strong->interstitialAd_->isReady()) {
+            strong->interstitialAd_->presentFromRootViewController(*strong);
+        }
+    });
+}
+
+void ViewController::replaceInterstitial() {
+    interstitialAd_ = QZHelper::createAndLoadInterstitialAdWithUnitId(Config::d()->adUnitIdInterstitial(), self());
+}
+
+void ViewController::interstitialDidDismissScreen(sdk::Interstitial&) { replaceInterstitial(); }
+
+void ViewController::interstitialDidFailToPresentScreen(sdk::Interstitial&) { replaceInterstitial(); }
+
+std::int64_t ViewController::hitsCount() { return gHitsCount; }
+
+void ViewController::setHitsCount(std::int64_t count) { gHitsCount = count; }
+
+void ViewController::addObserver() {
+    std::weak_ptr<ViewController> weak = self();
+    auto& center = ns::NotificationCenter::defaultCenter();
+    center.addObserver(this, kFinishedPlayNotification, nullptr, [weak](const ns::Notification& n) {
+        if (auto s = weak.lock()) s->videoDidFinished(n);
+    });
+    center.addObserver(this, kFullScreenBtnNotification, nullptr, [weak](const ns::Notification& n) {
+        if (auto s = weak.lock()) s->fullScreenBtnClick(n);
+    });
+    center.addObserver(this, kCloseVideoNotification, nullptr, [weak](const ns::Notification& n) {
+        if (auto s = weak.lock()) s->closeTheVideo(n);
+    });
+}
+
+// FIXME: play orchestration: a tap plays the card's video inline and counts for the hit rule.
+void ViewController::startPlayVideo(ui::Button&) {}
+// FIXME: play orchestration: take the player back from the detail screen.
+void ViewController::popDetail(const ns::Notification&) {}
+// FIXME: play orchestration: fade the finished player out and release it.
+void ViewController::videoDidFinished(const ns::Notification&) {}
+// FIXME: play orchestration: to full screen and back.
+void ViewController::fullScreenBtnClick(const ns::Notification&) {}
+// FIXME: play orchestration: fade the closed floating player out and release it.
+void ViewController::closeTheVideo(const ns::Notification&) {}
+// FIXME: play orchestration: release the player.
+void ViewController::releaseVKPlayer() {}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/DataManager.h"
+#include "platform/sdk/Interstitial.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+class QZVideoCell;
+class VideoModel;
+
+namespace ns {
+class Notification;
+}
+namespace sdk {
+class BannerView;
+class RefreshFooter;
+class RefreshHeader;
+}  // namespace sdk
+namespace ui {
+class Button;
+}
+
+// The feed screen: a table of video cards filled from pages of ten records, refreshed from a
+// random offset by pulling down and extended by pulling up, with the bottom banner and the
+// interstitials. It is its table's data source and delegate and its interstitial's delegate.
+// Made with make_shared (it hands weak references to itself out); main thread only.
+class ViewController : public ui::ViewController,
+                       public ui::TableViewDataSource,
+                       public ui::TableViewDelegate,
+                       public sdk::InterstitialDelegate {
+public:
+    using RandomUniform = std::function<std::uint32_t(std::uint32_t upperBound)>;
+
+    static constexpr const char* kReuseIdentifier = "VideoCell";
+    static constexpr std::uint32_t kOffsetRange = 5000;
+    static constexpr int kPageSize = 10;
+    static constexpr double kLaunchInterstitialDelay = 1.2834;
+    static constexpr double kPresentInterstitialDelay = 0.6;
+    static constexpr std::int64_t kDefaultHitsForOneInterstitial = 3;
+
+    static std::shared_ptr<ViewController> init();
+    ViewController();
+    ~ViewController() override;
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    bool shouldAutorotate() const override { return false; }
+
+    void loadData();
+    void refreshData();
+    void addPullRefresh();
+    const std::shared_ptr<ui::TableView>& table();
+
+    // Table data source and delegate.
+    long numberOfRowsInSection(ui::TableView& tableView, long section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    // The same for every row: the main screen's width times 19/32.
+    static double rowHeight();
+
+    // Reloads the table and hides the footer while the table has no rows. Every reload of the
+    // table goes through here.
+    void reloadTable();
+
+    // Ads.
+    void toggleBannerAd(bool flag);
+    void tryShowLauchInterstitialAd();
+    void tryShowHitsInterstitialAd();
+    void doPresentInterstitialAd();
+    void interstitialDidDismissScreen(sdk::Interstitial& interstitial) override;
+    void interstitialDidFailToPresentScreen(sdk::Interstitial& interstitial) override;
+
+    // The play taps counted by the hit rule, shared by every feed screen of the process.
+    static std::int64_t hitsCount();
+    static void setHitsCount(std::int64_t count);
+
+    // The player's side of the screen.
+    void addObserver();
+    void startPlayVideo(ui::Button& sender);
+    void popDetail(const ns::Notification& notification);
+    void videoDidFinished(const ns::Notification& notification);
+    void fullScreenBtnClick(const ns::Notification& notification);
+    void closeTheVideo(const ns::Notification& notification);
+    void releaseVKPlayer();
+
+    std::int32_t startPos() const { return startPos_; }
+    const std::vector<std::shared_ptr<VideoModel>>& dataSource() const { return dataSource_; }
+    const std::shared_ptr<sdk::RefreshHeader>& header() const { return header_; }
+    const std::shared_ptr<sdk::RefreshFooter>& footer() const { return footer_; }
+    const std::shared_ptr<sdk::BannerView>& bannerAd() const { return bannerAd_; }
+    const std::shared_ptr<sdk::Interstitial>& interstitialAd() const { return interstitialAd_; }
+    // Where refresh offsets come from: uniform in [0, upperBound). Tests fix it.
+    void setRandomUniform(RandomUniform random) { random_ = std::move(random); }
+
+    // The address of the feed page that starts at the offset, on the FEED_HOST setting.
+    static std::string pageURLString(std::int64_t offset);
+
+private:
+    std::shared_ptr<ViewController> self();
+    void footerRefreshing();
+    void refreshSucceeded(const DataManager::VideoList& videos);
+    void loadMoreSucceeded(const DataManager::VideoList& videos);
+    void replaceInterstitial();
+
+    std::int32_t startPos_ = 0;
+    std::vector<std::shared_ptr<VideoModel>> dataSource_;
+    std::shared_ptr<ui::TableView> table_;
+    std::shared_ptr<sdk::RefreshHeader> header_;
+    std::shared_ptr<sdk::RefreshFooter> footer_;
+    std::shared_ptr<sdk::BannerView> bannerAd_;
+    std::shared_ptr<sdk::Interstitial> interstitialAd_;
+    RandomUniform random_;
+};
