@@ -97,7 +97,12 @@ void paintSurface(cairo_t* cr, cairo_surface_t* surface, const ui::Rect& dest) {
     cairo_set_source_surface(cr, surface, 0, 0);
     // Pad, not repeat: the edge pixels of a scaled image must not bleed in from the other side.
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    // Bilinear sampling is right from enlarging down to half size; only a stronger reduction
+    // needs cairo's costlier box filtering to keep fine detail from aliasing.
+    double dx = w, dy = h;
+    cairo_user_to_device_distance(cr, &dx, &dy);
+    const bool strongReduction = std::abs(dx) < w * 0.5 || std::abs(dy) < h * 0.5;
+    cairo_pattern_set_filter(cairo_get_source(cr), strongReduction ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
     cairo_paint(cr);
     cairo_restore(cr);
 }

@@ -75,7 +75,7 @@ void addRow(ui::View& root, int i, const std::shared_ptr<ui::Image>& avatar, con
     root.addSubview(row);
 }
 
-std::shared_ptr<ui::View> screenTree() {
+std::shared_ptr<ui::View> screenTree(int avatarPixels) {
     auto root = ui::View::initWithFrame({0, 0, kScreen.width, kScreen.height});
     root->setBackgroundColor(ui::Color::whiteColor());
     auto bar = ui::View::initWithFrame({0, 0, kScreen.width, 64});
@@ -84,7 +84,7 @@ std::shared_ptr<ui::View> screenTree() {
     title->setTextAlignment(ui::TextAlignment::Center);
     bar->addSubview(title);
     root->addSubview(bar);
-    const auto avatar = rampImage(120, 90);
+    const auto avatar = rampImage(avatarPixels, 90);
     const auto icon = rampImage(60, 200);
     for (int i = 0; i < kRows; ++i) addRow(*root, i, avatar, icon);
     return root;
@@ -97,8 +97,10 @@ int countViews(const ui::View& v) {
 }
 
 // One frame of a screen-sized tree at scale 2 into a kept frame buffer, as the window draws it.
+// The argument is the avatars' pixel size for their 42-pixel places: 48 is near their size, as
+// the app's covers and icons are; 120 needs the costlier filtering of a strong reduction.
 void BM_RenderScreenFrame(benchmark::State& state) {
-    const auto root = screenTree();
+    const auto root = screenTree(static_cast<int>(state.range(0)));
     render::Renderer renderer;
     render::Offscreen canvas(kScreen, 2);
     canvas.draw(renderer, *root, 0);  // the first frame converts the images once
@@ -108,6 +110,6 @@ void BM_RenderScreenFrame(benchmark::State& state) {
     state.counters["views"] = countViews(*root);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderScreenFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderScreenFrame)->Arg(48)->Arg(120)->Unit(benchmark::kMillisecond);
 
 }  // namespace
