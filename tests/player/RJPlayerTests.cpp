@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/ui/GradientLayer.h"
@@ -21,21 +22,32 @@ using ui::Rect;
 
 namespace {
 
+const char* const kImageNames[] = {"pause", "play", "close", "fullscreen", "nonfullscreen", "dot"};
+
 // A bundle holding the player's images at the given point size (drawn at scale 2), or none.
+// Each image's red channel is its place in kImageNames plus one, so a test can tell them apart.
 struct PlayerBundle {
     testsupport::TempDir dir;
     std::optional<testsupport::ScopedEnv> env;
 
     explicit PlayerBundle(double points) {
         if (points > 0) {
-            for (const char* name : {"pause", "play", "close", "fullscreen", "nonfullscreen", "dot"}) writeImage(name, points);
+            std::uint8_t mark = 1;
+            for (const char* name : kImageNames) writeImage(name, points, mark++);
         }
         env.emplace("CLIPVORA_BUNDLE_DIR", dir.str());
     }
-    void writeImage(const std::string& name, double points) {
+    void writeImage(const std::string& name, double points, std::uint8_t mark) {
         const int px = static_cast<int>(points * 2);
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(px) * px * 4, 0xFF);
+        for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = mark;
         stbi_write_png((dir.path() / (name + "@2x.png")).c_str(), px, px, 4, pixels.data(), px * 4);
+    }
+    // The name an image of this bundle was loaded by, or "" for none or an empty one.
+    static std::string nameOf(const std::shared_ptr<ui::Image>& image) {
+        if (!image || image->rgba().empty()) return "";
+        const std::size_t mark = image->rgba()[0];
+        return mark >= 1 && mark <= std::size(kImageNames) ? kImageNames[mark - 1] : "";
     }
 };
 
@@ -86,6 +98,80 @@ TEST(RJPlayer, overlayFramesOnACardSizedPlayer) {
     // Lazy getters hand back the same views.
     EXPECT_EQ(p.backView(), p.backView());
     EXPECT_EQ(p.closeBtn(), p.closeBtn());
+}
+
+TEST(RJPlayer, controlsCarryTheirImagesByNameAndTheirActions) {
+    PlayerFixture f;
+    auto& p = *f.player;
+    using ui::ControlStateBits::Normal;
+    using ui::ControlStateBits::Selected;
+    struct ImageCase {
+        const char* what;
+        std::shared_ptr<ui::Image> image;
+        const char* name;
+    };
+    const ImageCase images[] = {
+        {"play button, normal", p.playOrPauseBtn()->imageForState(Normal), "pause"},
+        {"play button, selected", p.playOrPauseBtn()->imageForState(Selected), "play"},
+        {"full-screen button, normal", p.fullScreenBtn()->imageForState(Normal), "fullscreen"},
+        {"full-screen button, selected", p.fullScreenBtn()->imageForState(Selected), "nonfullscreen"},
+        {"close button, normal", p.closeBtn()->imageForState(Normal), "close"},
+        {"close button, selected", p.closeBtn()->imageForState(Selected), "close"},
+        {"slider thumb", p.progressSlider()->thumbImageForState(Normal), "dot"},
+    };
+    for (const auto& c : images) EXPECT_EQ(PlayerBundle::nameOf(c.image), c.name) << c.what;
+
+    struct ActionCase {
+        const char* what;
+        std::shared_ptr<ui::Control> control;
+        std::string action;
+        ui::ControlEvents events;
+    };
+    const ActionCase actions[] = {
+        {"play", p.playOrPauseBtn(), ui::Control::actionName(&RJPlayer::PlayOrPause), ui::ControlEvent::TouchUpInside},
+        {"full screen", p.fullScreenBtn(), ui::Control::actionName(&RJPlayer::fullScreenAction), ui::ControlEvent::TouchUpInside},
+        {"close", p.closeBtn(), ui::Control::actionName(&RJPlayer::colseTheVideo), ui::ControlEvent::TouchUpInside},
+        {"drag begins", p.progressSlider(), ui::Control::actionName(&RJPlayer::TouchBeganProgress), ui::ControlEvent::TouchDown},
+        {"drag moves", p.progressSlider(), ui::Control::actionName(&RJPlayer::changeProgress), ui::ControlEvent::ValueChanged},
+        {"drag ends", p.progressSlider(), ui::Control::actionName(&RJPlayer::updateProgress), 448},
+    };
+    for (const auto& c : actions) {
+        EXPECT_EQ(c.control->eventsForTarget(&p, c.action), c.events) << c.what;
+        EXPECT_EQ(c.control->targetCount(), c.control == p.progressSlider() ? 3u : 1u) << c.what;
+    }
+    for (const auto& button : {p.playOrPauseBtn(), p.fullScreenBtn(), p.closeBtn()}) {
+        EXPECT_EQ(button->buttonType(), ui::ButtonType::Custom);
+        EXPECT_TRUE(button->showsTouchWhenHighlighted());
+    }
+
+    // The labels' look: centred small times, a larger title; all white and shrinking to fit.
+    auto title = std::dynamic_pointer_cast<ui::Label>(p.titleView()->viewWithTag(RJPlayer::kTitleLabelTag));
+    ASSERT_NE(title, nullptr);
+    struct LabelCase {
+        const char* what;
+        std::shared_ptr<ui::Label> label;
+        double fontSize;
+        ui::TextAlignment alignment;
+    };
+    for (const LabelCase& c : {LabelCase{"elapsed", p.leftTimeLabel(), 11, ui::TextAlignment::Center},
+                               LabelCase{"total", p.rightTimeLabel(), 11, ui::TextAlignment::Center},
+                               LabelCase{"title", title, 17, ui::TextAlignment::Left}}) {
+        EXPECT_EQ(c.label->font(), ui::Font::systemFontOfSize(c.fontSize)) << c.what;
+        EXPECT_EQ(c.label->textAlignment(), c.alignment) << c.what;
+        EXPECT_EQ(c.label->textColor(), ui::Color::whiteColor()) << c.what;
+        EXPECT_TRUE(c.label->adjustsFontSizeToFitWidth()) << c.what;
+    }
+    EXPECT_EQ(p.leftTimeLabel()->backgroundColor(), ui::Color::clearColor());
+    auto background = p.bottomView()->viewWithTag(RJPlayer::kBottomBackgroundTag);
+    EXPECT_EQ(background->backgroundColor(), ui::Color::blackColor());
+    EXPECT_EQ(background->alpha(), 0.5);
+    EXPECT_EQ(p.bottomView()->backgroundColor(), std::nullopt);
+    EXPECT_EQ(p.titleView()->backgroundColor(), std::nullopt);
+
+    auto gradient = std::dynamic_pointer_cast<ui::GradientLayer>(p.titleView()->layer()->sublayers().at(0));
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_EQ(gradient->endPoint(), (ui::Point{0, 1}));
+    EXPECT_EQ(gradient->frame(), (Rect{0, 0, 320, 33}));
 }
 
 TEST(RJPlayer, freshPlayerIsInTheCardModeWithTheOverlayTransparent) {
