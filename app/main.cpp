@@ -9,7 +9,9 @@
 #include <string>
 
 #include "app/AppSession.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/StringValue.h"
+#include "platform/sdk/Log.h"
 #include "platform/render/WindowHost.h"
 
 namespace {
@@ -55,6 +57,16 @@ bool parse(int argc, char** argv, Options& o) {
 
 ns::Nanos nanos(double seconds) { return static_cast<ns::Nanos>(seconds * 1e9); }
 
+// As on the phone, the app's objects live until the process ends: pending timers still hold the
+// feed screen, so tearing the graph down against the static singletons would log into a log that
+// is already gone. Background work and the log are finished first, then the process ends.
+[[noreturn]] void finish(int status) {
+    ns::dispatch::waitForGlobalIdle();
+    sdk::Log::shared().flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,11 +76,11 @@ int main(int argc, char** argv) {
     if (!options.offscreen) {
         if (auto host = render::WindowHost::open(session->window())) {
             host->run();
-            return 0;
+            finish(0);
         }
         std::fprintf(stderr, "clipvora: no display; running offscreen for %g s\n", options.seconds);
     }
     const auto written = session->runOffscreen(nanos(options.seconds), nanos(options.interval), options.snapshots, 2);
     for (const auto& path : written) std::printf("%s\n", path.c_str());
-    return written.empty() ? 1 : 0;
+    finish(written.empty() ? 1 : 0);
 }
