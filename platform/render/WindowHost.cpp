@@ -14,9 +14,8 @@ namespace {
 // One wheel notch scrolls this many points, about three lines of text.
 constexpr double kPointsPerWheelNotch = 40;
 
-// FIXME: a block posted to the main queue from another thread does not wake the input wait,
-// so an idle window looks at the run loop at least this often.
-constexpr ns::Nanos kMaxIdleSleep = ns::millis(50);
+// With the run loop's wake-ups arriving as window events this cap only bounds a missed one.
+constexpr ns::Nanos kMaxIdleSleep = ns::kNanosPerSecond;
 
 }  // namespace
 
@@ -34,9 +33,12 @@ WindowHost::WindowHost(std::shared_ptr<ui::Window> root, std::unique_ptr<SdlWind
     : root_(std::move(root)),
       window_(std::move(window)),
       scale_(scale),
-      pacer_(window_->refreshRate(), kMaxIdleSleep) {}
+      pacer_(window_->refreshRate(), kMaxIdleSleep) {
+    // Work posted to the main queue from another thread must end the wait for input.
+    ns::RunLoop::main().setWakeHandler([] { SdlWindow::wake(); });
+}
 
-WindowHost::~WindowHost() = default;
+WindowHost::~WindowHost() { ns::RunLoop::main().setWakeHandler(nullptr); }
 
 bool WindowHost::turn() {
     while (auto event = window_->poll()) handle(*event);
