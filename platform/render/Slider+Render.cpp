@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <variant>
 
 #include "platform/render/PaintContext.h"
 #include "platform/ui/Slider.h"
@@ -11,16 +10,6 @@ namespace {
 
 const ui::Color kDefaultMinimumTrack{0.0, 0.478, 1.0, 1};  // the phone's tint blue
 const ui::Color kDefaultMaximumTrack{0.72, 0.72, 0.72, 1};
-
-// The thumb glides when setValue was animated: its presented value, not the model's.
-float presentedValue(const ui::Slider& slider, ns::Nanos now) {
-    const ui::Animation* a = slider.animationForKey("value");
-    if (a && a->isRunning(now)) {
-        const ui::AnimatedValue v = a->valueAt(now);
-        if (const auto* d = std::get_if<double>(&v)) return static_cast<float>(*d);
-    }
-    return slider.value();
-}
 
 void paintDefaultThumb(cairo_t* cr, const ui::Rect& r) {
     const double radius = std::min(r.width(), r.height()) * 0.5;
@@ -37,7 +26,8 @@ void paintDefaultThumb(cairo_t* cr, const ui::Rect& r) {
 // Track and thumb come from the slider's own geometry, so drawing and dragging agree.
 void paintSlider(const PaintContext& ctx, const ui::Slider& slider, const ui::Rect&) {
     cairo_t* cr = ctx.cr;
-    const float value = presentedValue(slider, ctx.now);
+    // The thumb glides when setValue was animated: its presented value, not the model's.
+    const float value = slider.presentationValue(ctx.now);
     const ui::Rect track = slider.trackRect();
     const ui::Rect thumb = slider.thumbRectForValue(value);
     const double split = std::clamp(thumb.midX(), track.minX(), track.maxX());
