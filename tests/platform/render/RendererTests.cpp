@@ -96,6 +96,31 @@ TEST_F(Screen, aQuarterTurnedViewDrawsRotatedAroundItsCentre) {
                          });
 }
 
+TEST(RendererFullScreen, aLandscapeViewTurnedOntoThePortraitScreenFillsItWithItsTopLeftAtTheBottomLeft) {
+    testsupport::VirtualMainLoop main;
+    auto screen = viewWith({0, 0, 320, 568}, Color::whiteColor());
+    // The full-screen player: landscape bounds, turned a quarter against the clock.
+    auto landscape = viewWith({0, 0, 568, 320}, Color::blackColor());
+    landscape->setTransform(ui::AffineTransform::makeRotation(-M_PI / 2));
+    landscape->setCenter({160, 284});
+    landscape->addSubview(viewWith({0, 0, 40, 20}, Color::redColor()));       // its top left
+    landscape->addSubview(viewWith({528, 300, 40, 20}, Color::blueColor()));  // its bottom right
+    screen->addSubview(landscape);
+    ASSERT_EQ(landscape->frame(), Rect(0, 0, 320, 568));
+
+    render::Renderer renderer;
+    const auto b = renderer.snapshot(*screen, 2, 0);
+    expectProbes(b, {
+                        {5, 563, kRed},     // the landscape top left lies at the screen's bottom left
+                        {15, 533, kRed},    // 20 wide and 40 high once turned
+                        {25, 563, kBlack},
+                        {315, 5, kBlue},    // and its bottom right at the screen's top right
+                        {160, 284, kBlack},
+                        {2, 2, kBlack},     // no white shows: the screen is covered
+                        {318, 566, kBlack},
+                    });
+}
+
 struct AlphaCase {
     const char* name;
     double parentAlpha;
