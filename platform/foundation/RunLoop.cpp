@@ -7,7 +7,7 @@ namespace ns {
 
 namespace {
 std::mutex gMainMutex;
-std::shared_ptr<RunLoop> gMain;  // the spec's one main loop; replaced by tests through setMain()
+std::shared_ptr<RunLoop> gMain;  // the one main loop; replaced by tests through setMain()
 }  // namespace
 
 RunLoop::RunLoop(std::shared_ptr<Clock> clock)
