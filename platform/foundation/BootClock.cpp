@@ -20,8 +20,11 @@ BootClock::Query& query() {
     return q;
 }
 
-std::int64_t toMicros(const timespec& ts) {
-    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+std::optional<std::int64_t> readSystemClock(BootClock::ClockKind clock) {
+    timespec ts {};
+    if (clock_gettime(clock == BootClock::ClockKind::Wall ? CLOCK_REALTIME : CLOCK_BOOTTIME, &ts) != 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
 // /proc/stat gives whole seconds only; it serves when the clocks cannot be read.
@@ -40,14 +43,28 @@ std::optional<BootClock::TimeValue> procStatBootTime() {
 
 }  // namespace
 
-std::optional<BootClock::TimeValue> BootClock::kernelBootTime() {
-    // The boot instant is the wall clock minus the time since boot (suspend included).
-    timespec real {}, boot {};
-    if (clock_gettime(CLOCK_REALTIME, &real) != 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0)
-        return procStatBootTime();
-    std::int64_t micros = toMicros(real) - toMicros(boot);
-    if (micros <= 0) return procStatBootTime();
+std::optional<BootClock::TimeValue> BootClock::bootTimeFromClocks(const ClockReading& read) {
+    constexpr int kAttempts = 4;
+    std::optional<std::int64_t> bestGap, bootNanos;
+    for (int i = 0; i < kAttempts; ++i) {
+        const auto before = read(ClockKind::Wall);
+        const auto sinceBoot = read(ClockKind::SinceBoot);
+        const auto after = read(ClockKind::Wall);
+        if (!before || !sinceBoot || !after) return std::nullopt;
+        // A wall clock set back between the readings says nothing about the boot instant.
+        const std::int64_t gap = *after - *before;
+        if (gap < 0 || (bestGap && gap >= *bestGap)) continue;
+        bestGap = gap;
+        bootNanos = *before + gap / 2 - *sinceBoot;
+    }
+    if (!bootNanos || *bootNanos <= 0) return std::nullopt;
+    const std::int64_t micros = *bootNanos / 1000;
     return TimeValue{micros / 1'000'000, static_cast<std::int32_t>(micros % 1'000'000)};
+}
+
+std::optional<BootClock::TimeValue> BootClock::kernelBootTime() {
+    if (auto boot = bootTimeFromClocks(readSystemClock)) return boot;
+    return procStatBootTime();
 }
 
 std::optional<BootClock::TimeValue> BootClock::bootTime() {

@@ -23,6 +23,14 @@ public:
     // Replaces the kernel query, so tests can make it fail; an empty query restores the kernel.
     static void setQueryForTesting(Query query);
     static std::optional<TimeValue> kernelBootTime();
+
+    // Nanoseconds on the wall clock or since boot; nothing when the clock cannot be read.
+    enum class ClockKind { Wall, SinceBoot };
+    using ClockReading = std::function<std::optional<std::int64_t>(ClockKind)>;
+    // The boot instant as the wall clock minus the time since boot. The wall clock is read on
+    // both sides of the boot clock, a few times, and the tightest pair is kept: a thread paused
+    // between two readings would otherwise move the boot instant by the length of the pause.
+    static std::optional<TimeValue> bootTimeFromClocks(const ClockReading& read);
 };
 
 }  // namespace ns
