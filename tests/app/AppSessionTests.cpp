@@ -5,6 +5,8 @@
 #include "app/AppSession.h"
 #include "app/QZVideoCell.h"
 #include "app/VideoModel.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/sdk/RatingPrompt.h"
 #include "platform/sdk/RefreshFooter.h"
 #include "platform/sdk/RefreshHeader.h"
 #include "platform/ui/Image.h"
@@ -28,6 +30,13 @@ protected:
             "CLIPVORA_ANALYTICS_ENDPOINT", server_->baseUrl() + feedserver::FeedServer::kOnlineParamsPath);
         probeEnv_ = std::make_unique<testsupport::ScopedEnv>(
             "CLIPVORA_REACHABILITY_PROBE", server_->baseUrl() + feedserver::FeedServer::kProbePath);
+        sdk::RatingPrompt::setShared(sdk::RatingPrompt::create());
+    }
+    // The prompt goes while the notification centre it observes still exists.
+    void TearDown() override {
+        ns::dispatch::waitForGlobalIdle();
+        sdk::RatingPrompt::setShared(nullptr);
+        FeedScreenFixture::TearDown();
     }
 
     void waitInSession(AppSession& session, const std::function<bool()>& pred) {
