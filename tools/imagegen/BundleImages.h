@@ -11,7 +11,7 @@ namespace imagegen {
 
 // One bundle image: its file name, its size in pixels and how to draw it into a cairo context
 // already scaled to that size.
-struct ImageSpec {
+struct BundleImage {
     std::string fileName;
     int pixelWidth;
     int pixelHeight;
@@ -19,10 +19,10 @@ struct ImageSpec {
 };
 
 // Every image the app and the player take from the bundle.
-const std::vector<ImageSpec>& bundleImages();
+const std::vector<BundleImage>& bundleImages();
 
 // Draws one image and writes it as a PNG into dir; false when cairo or the file fails.
-bool writeImage(const ImageSpec& spec, const std::filesystem::path& dir);
+bool writeImage(const BundleImage& image, const std::filesystem::path& dir);
 
 // Writes every bundle image into dir (created when missing); answers how many failed.
 int writeAll(const std::filesystem::path& dir);

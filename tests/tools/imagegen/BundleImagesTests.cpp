@@ -69,11 +69,11 @@ TEST(BundleImages, everyImageIsWrittenAsAPngOfItsPixelSizeWithVisibleContent) {
 
 TEST(BundleImages, doubleScaleImagesHaveWholePointSizes) {
     // A "@2x" file of odd pixels would give a half-point size and blurry, off-centre controls.
-    for (const auto& spec : imagegen::bundleImages()) {
-        if (spec.fileName.find("@2x.") == std::string::npos) continue;
-        SCOPED_TRACE(spec.fileName);
-        EXPECT_EQ(spec.pixelWidth % 2, 0);
-        EXPECT_EQ(spec.pixelHeight % 2, 0);
+    for (const auto& image : imagegen::bundleImages()) {
+        if (image.fileName.find("@2x.") == std::string::npos) continue;
+        SCOPED_TRACE(image.fileName);
+        EXPECT_EQ(image.pixelWidth % 2, 0);
+        EXPECT_EQ(image.pixelHeight % 2, 0);
     }
 }
 
@@ -87,10 +87,10 @@ TEST(BundleImages, writingIntoAPlainFileFailsForEveryImage) {
 TEST(BundleImages, theBuildPutsEveryImageIntoTheBundle) {
     const char* build = std::getenv("CLIPVORA_BUILD_DIR");
     if (!build) GTEST_SKIP() << "run through ctest, which names the build directory";
-    for (const auto& spec : imagegen::bundleImages()) {
-        SCOPED_TRACE(spec.fileName);
-        const PngInfo info = readPng(std::filesystem::path(build) / "bundle" / spec.fileName);
+    for (const auto& image : imagegen::bundleImages()) {
+        SCOPED_TRACE(image.fileName);
+        const PngInfo info = readPng(std::filesystem::path(build) / "bundle" / image.fileName);
         ASSERT_TRUE(info.ok);
-        EXPECT_EQ(info.width, spec.pixelWidth);
+        EXPECT_EQ(info.width, image.pixelWidth);
     }
 }
