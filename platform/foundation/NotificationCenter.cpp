@@ -3,8 +3,10 @@
 namespace ns {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
+    // Lives for the whole process: observers that are themselves process-wide unregister from
+    // their destructors during static teardown, in no particular order.
+    static auto* center = new NotificationCenter();
+    return *center;
 }
 
 void NotificationCenter::addObserver(const void* observer, std::optional<std::string> name, const void* object,
