@@ -14,3 +14,4 @@
 #include "QXUtility/Categories/URL+QXUtility.h"
 #include "QXUtility/Categories/Object+QXUtility.h"
 #include "QXUtility/Categories/String+Image.h"
+#include "QXUtility/QXUtility+Prompt.h"
