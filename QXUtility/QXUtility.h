@@ -15,3 +15,5 @@
 #include "QXUtility/Categories/Object+QXUtility.h"
 #include "QXUtility/Categories/String+Image.h"
 #include "QXUtility/QXUtility+Prompt.h"
+#include "QXUtility/QXUtility+Frame.h"
+#include "QXUtility/Categories/View+QXUtility.h"

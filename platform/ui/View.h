@@ -17,6 +17,7 @@
 namespace ui {
 
 class GestureRecognizer;
+class LayoutConstraint;
 class ViewController;
 class Window;
 
@@ -136,6 +137,11 @@ public:
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
     virtual bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const { return true; }
 
+    // Constraints installed on this view, in the order they were added.
+    const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
+    void addConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
+    void removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
+
     // Animations.
     static void animateWithDuration(double duration, const std::function<void()>& animations,
                                     Completion completion = nullptr);
@@ -194,6 +200,7 @@ private:
     std::vector<std::shared_ptr<View>> subviews_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     std::vector<Animation> animations_;
+    std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
     ViewController* viewController_ = nullptr;
 };
 
