@@ -1,0 +1,23 @@
+#include "platform/av/TimeObserver.h"
+
+#include "platform/foundation/Timer.h"
+
+namespace av {
+
+TimeObserver::~TimeObserver() { stop(); }
+
+void TimeObserver::deliver(Time now, bool force) {
+    if (!timer_ || !block_) return;
+    if (!force && now == last_ && last_.isValid()) return;
+    last_ = now;
+    // The block may remove this observer; keep it alive for the call.
+    const Block block = block_;
+    block(now);
+}
+
+void TimeObserver::stop() {
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+}
+
+}  // namespace av
