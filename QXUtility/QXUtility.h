@@ -17,3 +17,5 @@
 #include "QXUtility/QXUtility+Prompt.h"
 #include "QXUtility/QXUtility+Frame.h"
 #include "QXUtility/Categories/View+QXUtility.h"
+#include "QXUtility/QXUtility+Store.h"
+#include "QXUtility/QXUtility+Focus.h"

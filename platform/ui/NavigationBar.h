@@ -9,6 +9,11 @@
 
 namespace ui {
 
+class Image;
+
+// Bar metrics, the phone's numbers: the default bar and the shorter landscape one.
+enum class BarMetrics { Default = 0, LandscapePhone = 1 };
+
 // The 44-point bar under the status bar that shows the top screen's title.
 class NavigationBar : public View {
 public:
@@ -20,8 +25,13 @@ public:
     const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
     void layoutSubviews() override;
 
+    // A background picture per bar metrics; an empty image takes the bar's own shading away.
+    std::shared_ptr<Image> backgroundImage(BarMetrics metrics) const;
+    void setBackgroundImage(std::shared_ptr<Image> image, BarMetrics metrics);
+
 private:
     std::shared_ptr<Label> titleLabel_;
+    std::shared_ptr<Image> backgroundImages_[2];
 };
 
 }  // namespace ui

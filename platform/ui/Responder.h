@@ -15,6 +15,10 @@ class Responder {
 public:
     virtual ~Responder() = default;
     virtual Responder* nextResponder() const { return nullptr; }
+    // Keyboard focus: only responders that take text input hold it.
+    virtual bool isFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder() { return false; }
+    virtual bool resignFirstResponder() { return true; }
 
     virtual void touchesBegan(const TouchSet& touches, const Event& event);
     virtual void touchesMoved(const TouchSet& touches, const Event& event);
