@@ -19,3 +19,6 @@
 #include "QXUtility/Categories/View+QXUtility.h"
 #include "QXUtility/QXUtility+Store.h"
 #include "QXUtility/QXUtility+Focus.h"
+#include "QXUtility/QXHack.h"
+#include "QXUtility/Categories/Label+QXUtility.h"
+#include "QXUtility/Categories/Storyboard+QXUtility.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 namespace ui {
 
 class AlertView;
+class ViewController;
 class Window;
 
 // The running application: its windows and key window, the status bar, the alerts on screen
@@ -46,6 +48,15 @@ public:
     // Alerts on screen, oldest first; the last one takes the touches.
     const std::vector<std::shared_ptr<AlertView>>& visibleAlerts() const { return alerts_; }
 
+    // The main bundle's interface files by name: each makes a new controller per identifier.
+    using ControllerFactory = std::function<std::shared_ptr<ViewController>()>;
+    using InterfaceFile = std::map<std::string, ControllerFactory>;
+    void registerInterfaceFile(const std::string& name, InterfaceFile scenes) { interfaceFiles_[name] = std::move(scenes); }
+    const InterfaceFile* interfaceFile(const std::string& name) const {
+        const auto it = interfaceFiles_.find(name);
+        return it == interfaceFiles_.end() ? nullptr : &it->second;
+    }
+
 private:
     friend class AlertView;
     friend class Window;
@@ -58,6 +69,7 @@ private:
     bool statusBarHidden_ = false;
     OpenURLHandler openURL_;
     std::vector<std::shared_ptr<AlertView>> alerts_;
+    std::map<std::string, InterfaceFile> interfaceFiles_;
 };
 
 }  // namespace ui
