@@ -1,6 +1,5 @@
 #include "player/RJPlayer.h"
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -10,8 +9,6 @@ using namespace ViewGeometry;
 
 namespace {
 
-constexpr double kOverlayFadeSeconds = 0.5;
-constexpr double kAutoHideSeconds = 5.0;
 constexpr double kFullScreenButtonMargin = 10;
 constexpr double kTimeLabelWidth = 60;
 
@@ -32,10 +29,6 @@ std::shared_ptr<ui::Label> timeLabel() {
 }
 
 }  // namespace
-
-RJPlayer::~RJPlayer() {
-    if (handleBackTime_) handleBackTime_->invalidate();
-}
 
 std::shared_ptr<RJPlayer> RJPlayer::initWithFrame(const ui::Rect& frame) {
     auto player = std::make_shared<RJPlayer>(frame);
@@ -69,33 +62,6 @@ void RJPlayer::addTapRecognizers() {
     addGestureRecognizer(twice);
     // A single tap acts only once a double tap is ruled out.
     single->requireGestureRecognizerToFail(twice);
-}
-
-void RJPlayer::setVideoURLStr(const std::optional<std::string>& videoURLStr) {
-    videoURLStr_ = videoURLStr;
-    // FIXME: make the media player and its item from the address and observe them.
-    if (!playerLayer_) {
-        playerLayer_ = ui::PlayerLayer::playerLayerWithPlayer(player_);
-        playerLayer_->setFrame(layer()->bounds());
-    }
-    if (!playerLayer_->superlayer()) layer()->addSublayer(playerLayer_);
-    auto overlay = backView();
-    if (!overlay->superview()) addSubview(overlay);
-    if (playOrPauseBtn_) playOrPauseBtn_->setSelected(false);
-    if (status_) status_(0);
-}
-
-void RJPlayer::setScreenType(RJScreenType screenType) {
-    screenType_ = screenType;
-    const bool floatingOrDetail = screenType == RJScreenTypeSmallScreen || screenType == RJScreenTypeDetail;
-    if (closeBtn_) closeBtn_->setHidden(!floatingOrDetail);
-    if (titleView_) titleView_->setHidden(floatingOrDetail);
-    if (!floatingOrDetail || !closeBtn_) return;
-    // The close button carries exactly the mode's one close action.
-    closeBtn_->removeTarget(self(), &RJPlayer::colseTheVideo, ui::ControlEvent::TouchUpInside);
-    closeBtn_->removeTarget(self(), &RJPlayer::colseDetailVideo, ui::ControlEvent::TouchUpInside);
-    closeBtn_->addTarget(self(), screenType == RJScreenTypeSmallScreen ? &RJPlayer::colseTheVideo : &RJPlayer::colseDetailVideo,
-                         ui::ControlEvent::TouchUpInside);
 }
 
 std::shared_ptr<ui::View> RJPlayer::backView() {
@@ -238,48 +204,4 @@ void RJPlayer::changeFrame() {
         sub->setBounds(titleView_->bounds());
         sub->setFrame(titleView_->bounds());
     }
-}
-
-// FIXME: play and pause once the media player exists.
-void RJPlayer::PlayOrPause(ui::Button&) {}
-// FIXME: flip the button and post the full-screen notification.
-void RJPlayer::fullScreenAction(ui::Button&) {}
-// FIXME: pause and post the close-video notification.
-void RJPlayer::colseTheVideo(ui::Button&) {}
-// FIXME: post the pop-detail and close-detail notifications.
-void RJPlayer::colseDetailVideo(ui::Button&) {}
-// FIXME: slider actions seek the media player.
-void RJPlayer::TouchBeganProgress(ui::Slider&) {}
-void RJPlayer::changeProgress(ui::Slider&) {}
-void RJPlayer::updateProgress(ui::Slider&) {}
-// FIXME: plays or pauses as the play button does.
-void RJPlayer::handleDoubleTap() {}
-
-void RJPlayer::handleSingleTap() {
-    auto overlay = backView_;
-    if (!overlay) return;
-    auto me = self();
-    View::animateWithDuration(
-        kOverlayFadeSeconds, [&] { overlay->setAlpha(overlay->alpha() == 0 ? 1 : 0); },
-        [me, overlay](bool) {
-            if (overlay->alpha() == 1) {
-                me->startHandleBackTime();
-            } else {
-                me->removeHandleBackTime();
-            }
-        });
-}
-
-void RJPlayer::removeHandleBackTime() {
-    if (!handleBackTime_) return;
-    handleBackTime_->invalidate();
-    handleBackTime_.reset();
-}
-
-void RJPlayer::startHandleBackTime() {
-    removeHandleBackTime();
-    // The timer holds the player until it fires or is cancelled.
-    auto me = self();
-    handleBackTime_ = ns::Timer::create(ns::seconds(kAutoHideSeconds), false, [me](ns::Timer&) { me->handleSingleTap(); });
-    ns::RunLoop::main().addTimer(handleBackTime_, ns::RunLoopMode::Default);
 }

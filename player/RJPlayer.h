@@ -11,12 +11,20 @@
 #include "platform/ui/PlayerLayer.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/View.h"
+#include "player/RJPlayerNotifications.h"
 #include "player/RJScreenType.h"
 
 namespace av {
 class Player;
 class PlayerItem;
+class Time;
+class TimeObserver;
 }  // namespace av
+
+namespace ns {
+class Notification;
+struct KeyValueChange;
+}  // namespace ns
 
 // The video player view: the picture's layer and a controls overlay above it (play button,
 // bottom bar with times, slider and full-screen button, title bar or close button). The
@@ -74,7 +82,27 @@ public:
     // Lays every control out again for the picture layer's current frame.
     void changeFrame();
 
-    // Actions bound by the overlay.
+    // Playback. An address with an "http://" or "https://" scheme (any case) is remote; any
+    // other is a file path.
+    std::shared_ptr<av::PlayerItem> getPlayItemWithURLString(const std::optional<std::string>& url) const;
+    void addObserverFromPlayerItem(const std::shared_ptr<av::PlayerItem>& item);
+    void removeObserverFromPlayerItem(const std::shared_ptr<av::PlayerItem>& item);
+    void observeValueForKeyPath(const std::string& keyPath, const ns::KeyValueChange& change);
+    void initTimer();
+    void syncScrubber();
+    av::Time playerItemDuration() const;
+    // "mm:ss" below an hour, "HH:mm:ss" from an hour on; the same text in every time zone.
+    static std::string convertTime(double seconds);
+    double duration() const;
+    double currentTime() const;
+    void setCurrentTime(double seconds);
+    void play();
+    void moviePlayDidEnd(const ns::Notification& notification);
+    // Ends every observation, stops and drops the media player; safe to repeat.
+    void releaseVKPlayer();
+
+    // Actions bound by the overlay and the recognizers. The notifications carry the button as
+    // std::shared_ptr<ui::Button>, the pop-detail one the view as std::shared_ptr<RJPlayer>.
     void PlayOrPause(ui::Button& sender);
     void fullScreenAction(ui::Button& sender);
     void colseTheVideo(ui::Button& sender);
@@ -84,7 +112,20 @@ public:
     void updateProgress(ui::Slider& sender);
     void handleSingleTap();
     void handleDoubleTap();
+    // Fades the overlay out; the auto-hide timer stays as it is.
+    void hiddenSingleTap();
     void removeHandleBackTime();
+    // Sets the title label's text once the title bar exists; before that nothing happens.
+    void setPlayTitle(const std::optional<std::string>& title);
+
+    // Screen modes. The container moves leave screenType unchanged until their animation ends.
+    void toFullScreenWithInterfaceOrientation(long orientation);
+    void toSmallScreen();
+    // Slides the floating window out past the screen's right edge, then calls the completion.
+    void smallToRight(std::function<void(bool finished)> completion);
+    void reductionWithInterfaceOrientation(const std::shared_ptr<ui::View>& container);
+    void reduction(const std::shared_ptr<ui::View>& container);
+    void toDetailScreen(const std::shared_ptr<ui::View>& container);
 
     // Touches end here: the tap recognizers still see them.
     void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override {}
@@ -97,6 +138,10 @@ private:
     void buildTimeLabels(double barHeight);
     void buildProgressSlider(double barWidth, double barHeight);
     void startHandleBackTime();
+    void fillContainer(const ui::Rect& containerBounds);
+    void showControlsAfterMove();
+    void attachFirstPlayer();
+    void removeTimeObserver();
 
     bool isTouchDownProgress_ = false;
     std::function<void(long)> status_;
@@ -115,4 +160,5 @@ private:
     std::shared_ptr<ui::Button> closeBtn_;
     std::shared_ptr<av::PlayerItem> currentItem_;
     std::shared_ptr<ns::Timer> handleBackTime_;
+    std::shared_ptr<av::TimeObserver> timeObserver_;  // the periodic observer while registered
 };

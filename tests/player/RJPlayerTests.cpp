@@ -8,58 +8,14 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
 #include "player/RJPlayer.h"
+#include "tests/player/PlayerFixture.h"
 #include "tests/support/TestSupport.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
-
+using playertest::PlayerBundle;
+using playertest::PlayerFixture;
 using ui::Rect;
 
 namespace {
-
-const char* const kImageNames[] = {"pause", "play", "close", "fullscreen", "nonfullscreen", "dot"};
-
-// A bundle holding the player's images at the given point size (drawn at scale 2), or none.
-// Each image's red channel is its place in kImageNames plus one, so a test can tell them apart.
-struct PlayerBundle {
-    testsupport::TempDir dir;
-    std::optional<testsupport::ScopedEnv> env;
-
-    explicit PlayerBundle(double points) {
-        if (points > 0) {
-            std::uint8_t mark = 1;
-            for (const char* name : kImageNames) writeImage(name, points, mark++);
-        }
-        env.emplace("CLIPVORA_BUNDLE_DIR", dir.str());
-    }
-    void writeImage(const std::string& name, double points, std::uint8_t mark) {
-        const int px = static_cast<int>(points * 2);
-        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(px) * px * 4, 0xFF);
-        for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = mark;
-        stbi_write_png((dir.path() / (name + "@2x.png")).c_str(), px, px, 4, pixels.data(), px * 4);
-    }
-    // The name an image of this bundle was loaded by, or "" for none or an empty one.
-    static std::string nameOf(const std::shared_ptr<ui::Image>& image) {
-        if (!image || image->rgba().empty()) return "";
-        const std::size_t mark = image->rgba()[0];
-        return mark >= 1 && mark <= std::size(kImageNames) ? kImageNames[mark - 1] : "";
-    }
-};
-
-struct PlayerFixture {
-    testsupport::VirtualMainLoop main;
-    PlayerBundle bundle;
-    std::shared_ptr<RJPlayer> player;
-
-    explicit PlayerFixture(double imagePoints = 30)
-        : bundle(imagePoints), player(RJPlayer::initWithFrame({0, 0, 320, 180}, "http://127.0.0.1/a.mp4")) {}
-    std::shared_ptr<ui::View> tagged(const std::shared_ptr<ui::View>& in, long tag) { return in->viewWithTag(tag); }
-};
 
 TEST(RJPlayer, overlayFramesOnACardSizedPlayer) {
     PlayerFixture f;
@@ -261,6 +217,7 @@ TEST(RJPlayer, singleTapTogglesOnlyAfterTheDoubleTapFailsAndDoubleTapNeverToggle
     PlayerFixture f;
     auto window = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 568});
     window->addSubview(f.player);
+    f.untilShown();  // an invisible player takes no touches
     ASSERT_EQ(f.player->gestureRecognizers().size(), 2u);
     auto twice = std::dynamic_pointer_cast<ui::TapGestureRecognizer>(f.player->gestureRecognizers()[1]);
     ASSERT_NE(twice, nullptr);
