@@ -29,3 +29,4 @@
 #include "QXUtility/Views/QXPassthroughTableView.h"
 #include "QXUtility/Views/QXPassthroughView.h"
 #include "QXUtility/Views/QXSegmentedControl.h"
+#include "QXUtility/Views/QXRippleView.h"

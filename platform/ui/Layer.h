@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/AffineTransform.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
@@ -61,6 +62,12 @@ public:
     double opacity() const { return opacity_; }
     void setOpacity(double o) { opacity_ = o; }
 
+    // Explicit animations (a basic animation, or each member of a group) as records that the
+    // renderer reads; they change no model value, and nothing runs when they end.
+    void addAnimation(const Animation& animation) { animations_.push_back(animation); }
+    const std::vector<Animation>& animations() const { return animations_; }
+    void removeAllAnimations() { animations_.clear(); }
+
     // The view whose layer this is, or nothing for a free-standing layer.
     View* owningView() const { return owner_; }
 
@@ -80,6 +87,7 @@ private:
     std::optional<Color> backgroundColor_;
     bool hidden_ = false;
     double opacity_ = 1;
+    std::vector<Animation> animations_;
     View* owner_ = nullptr;  // set and cleared by the owning view
 };
 
