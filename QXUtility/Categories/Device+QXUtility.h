@@ -25,6 +25,7 @@ using ProcessListCall = std::function<int(const int* name, unsigned nameLength, 
 std::optional<std::vector<ProcessEntry>> runningProcesses();
 std::optional<std::vector<ProcessEntry>> runningProcesses(const ProcessListCall& sysctl);
 
+// Where the framework lives; the SPRINGBOARD_SERVICES_PATH setting may point at a stand-in.
 constexpr const char* kSpringBoardServicesPath =
     "/System/Library/PrivateFrameworks/SpringBoardServices.framework/SpringBoardServices";
 

@@ -4,6 +4,7 @@
 
 #include "QXUtility/Categories/Device+QXUtility.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Settings.h"
 
 // The private framework's functions in C terms: texts and arrays that a "Copy" function hands
 // out are the caller's to free; an array of texts ends with a null entry.
@@ -17,6 +18,11 @@ using CopyIconFn = unsigned char* (*)(const char* identifier, std::size_t* lengt
 using LaunchFn = int (*)(const char* identifier, bool suspended);
 using LaunchErrorFn = const char* (*)(int code);
 using InvertColorsFn = void (*)(std::uint32_t port, bool inverted);
+
+std::string frameworkPath() {
+    auto path = ns::Settings::stringForKey("SPRINGBOARD_SERVICES_PATH");
+    return path && !path->empty() ? *path : QXCategories::kSpringBoardServicesPath;
+}
 
 template <typename Fn>
 Fn lookUp(void* handle, const char* name) {
@@ -52,7 +58,7 @@ namespace QXCategories {
 bool openSpringBoardServicesToHandle(void** handle, std::uint32_t* port) {
     if (handle) *handle = nullptr;
     if (port) *port = 0;
-    void* library = dlopen(kSpringBoardServicesPath, RTLD_LAZY);
+    void* library = dlopen(frameworkPath().c_str(), RTLD_LAZY);
     if (!library) return false;
     auto serverPort = lookUp<ServerPortFn>(library, "SBSSpringBoardServerPort");
     if (!serverPort) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "QXUtility/Categories/Device+QXUtility.h"
 #include "QXUtility/QXUtility+Device.h"
 #include "platform/foundation/ProcessTable.h"
+#include "platform/sdk/CapturingLogger.h"
 #include "platform/ui/BackgroundTasks.h"
 #include "platform/ui/RemoteNotifications.h"
 #include "tests/support/TestSupport.h"
@@ -116,18 +118,74 @@ TEST(ProcessTableCall, sizesAndFailuresFollowTheKernelsContract) {
 }
 
 TEST(HomeScreenServices, withoutTheFrameworkEveryServiceGivesItsUnavailableAnswer) {
-    void* handle = reinterpret_cast<void*>(0x1);
-    std::uint32_t port = 7;
-    EXPECT_FALSE(QXCategories::openSpringBoardServicesToHandle(&handle, &port));
-    EXPECT_EQ(handle, nullptr);
-    EXPECT_EQ(port, 0u);
-    QXCategories::closeSpringBoardServicesWithHandle(nullptr);
-    EXPECT_FALSE(QXCategories::runningAppIdentifiers());
-    EXPECT_EQ(QXCategories::frontMostAppIdentifier(), "");
-    EXPECT_FALSE(QXCategories::appNameByIdentifier("com.example.app"));
-    EXPECT_FALSE(QXCategories::appIconByIdentifier("com.example.app"));
-    EXPECT_FALSE(QXCategories::launchAppByIdentifier("com.example.app"));
+    // The framework path itself, and a library without the server port.
+    const std::vector<std::optional<std::string>> paths = {std::nullopt, "libc.so.6"};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.value_or("framework"));
+        testsupport::ScopedEnv framework("CLIPVORA_SPRINGBOARD_SERVICES_PATH", path);
+        void* handle = reinterpret_cast<void*>(0x1);
+        std::uint32_t port = 7;
+        EXPECT_FALSE(QXCategories::openSpringBoardServicesToHandle(&handle, &port));
+        EXPECT_EQ(handle, nullptr);
+        EXPECT_EQ(port, 0u);
+        QXCategories::closeSpringBoardServicesWithHandle(nullptr);
+        EXPECT_FALSE(QXCategories::runningAppIdentifiers());
+        EXPECT_EQ(QXCategories::frontMostAppIdentifier(), "");
+        EXPECT_FALSE(QXCategories::appNameByIdentifier("com.example.app"));
+        EXPECT_FALSE(QXCategories::appIconByIdentifier("com.example.app"));
+        EXPECT_FALSE(QXCategories::launchAppByIdentifier("com.example.app"));
+        QXCategories::setDisplayColorsInverted(true);
+    }
+}
+
+// The framework's stand-in, built with the tests; the test holds it open to read what it was told.
+class HomeScreenFramework : public ::testing::Test {
+protected:
+    HomeScreenFramework() { log.addLogger(logger); }
+    ~HomeScreenFramework() override {
+        if (stub) dlclose(stub);
+    }
+    int told(const char* name) { return *static_cast<int*>(dlsym(stub, name)); }
+
+    testsupport::ScopedEnv framework{"CLIPVORA_SPRINGBOARD_SERVICES_PATH", SPRINGBOARD_SERVICES_STUB};
+    void* stub = dlopen(SPRINGBOARD_SERVICES_STUB, RTLD_LAZY);
+    sdk::Log log;
+    std::shared_ptr<sdk::CapturingLogger> logger = std::make_shared<sdk::CapturingLogger>();
+};
+
+TEST_F(HomeScreenFramework, servicesReachTheFrameworkWithItsPort) {
+    ASSERT_TRUE(stub);
+    void* handle = nullptr;
+    std::uint32_t port = 0;
+    ASSERT_TRUE(QXCategories::openSpringBoardServicesToHandle(&handle, &port));
+    EXPECT_NE(handle, nullptr);
+    EXPECT_EQ(port, 4242u);
+    QXCategories::closeSpringBoardServicesWithHandle(handle);
+
+    EXPECT_EQ(QXCategories::runningAppIdentifiers(),
+              (std::vector<std::string>{"com.example.first", "com.example.second"}));
+    EXPECT_EQ(QXCategories::frontMostAppIdentifier(), "com.example.front");
+    EXPECT_EQ(QXCategories::appNameByIdentifier("com.example.first"), "First");
+    EXPECT_EQ(QXCategories::appNameByIdentifier("com.example.second"), std::nullopt);
+    auto icon = QXCategories::appIconByIdentifier("com.example.first");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->size().width, 2);
+    EXPECT_EQ(icon->size().height, 1);
+    EXPECT_FALSE(QXCategories::appIconByIdentifier("com.example.second"));
     QXCategories::setDisplayColorsInverted(true);
+    EXPECT_EQ(told("SBStubInverted"), 1);
+    QXCategories::setDisplayColorsInverted(false);
+    EXPECT_EQ(told("SBStubInverted"), 0);
+}
+
+TEST_F(HomeScreenFramework, aFailedLaunchIsLoggedWithTheFrameworksTextAndAnswersNo) {
+    ASSERT_TRUE(stub);
+    EXPECT_TRUE(QXCategories::launchAppByIdentifier("com.example.first", log));
+    EXPECT_EQ(told("SBStubLaunchSuspended"), 0);
+    EXPECT_FALSE(QXCategories::launchAppByIdentifier("com.example.missing", log));
+    log.flush();
+    ASSERT_EQ(logger->messages().size(), 1u);
+    EXPECT_EQ(logger->messages().front().message, "SB Error: no such app (7)");
 }
 
 TEST(PushPermissions, olderSystemsUseTheSingleRegistration) {
