@@ -29,9 +29,9 @@ ns::kinfo_proc record(std::int32_t pid, const std::string& comm) {
 
 // A kernel that answers the process-list call from its records, as scripted.
 struct FakeKernel {
-    std::vector<ns::kinfo_proc> records;
+    std::vector<ns::kinfo_proc> records{};
     std::size_t startedAfterQuery = 0;  // records that appear once the size has been asked
-    std::optional<std::size_t> filled;  // bytes reported filled, when not the records' size
+    std::optional<std::size_t> filled{};  // bytes reported filled, when not the records' size
     int queryErrno = 0;
     int fetchErrno = 0;
     bool alwaysTooSmall = false;
@@ -72,14 +72,15 @@ TEST(RunningProcesses, recordsBecomeEntriesLastFirstOrNoListAtAll) {
     };
     const Entries reversed = {entry("73", "app"), entry("50", "SpringBoard"), entry("1", "launchd")};
     const std::vector<Case> cases = {
-        {"threeRecords", {three}, reversed, 2},
-        {"processStartedAfterTheSizeQuery", {three, 2}, reversed, 3},
-        {"filledSizeNotWholeRecords", {three, 0, 1300}, std::nullopt, 2},
-        {"noRecord", {{}}, std::nullopt, 2},
-        {"sizeQueryFails", {three, 0, std::nullopt, EPERM}, std::nullopt, 1},
-        {"fetchFailsOtherwise", {three, 0, std::nullopt, 0, EPERM}, std::nullopt, 2},
-        {"neverFits", {three, 0, std::nullopt, 0, 0, true}, std::nullopt, 65},
-        {"nameFillsItsWholeField", {{record(-2, std::string(20, 'n'))}}, Entries{entry("-2", std::string(17, 'n'))}, 2},
+        {"threeRecords", {.records = three}, reversed, 2},
+        {"processStartedAfterTheSizeQuery", {.records = three, .startedAfterQuery = 2}, reversed, 3},
+        {"filledSizeNotWholeRecords", {.records = three, .filled = 1300}, std::nullopt, 2},
+        {"noRecord", {}, std::nullopt, 2},
+        {"sizeQueryFails", {.records = three, .queryErrno = EPERM}, std::nullopt, 1},
+        {"fetchFailsOtherwise", {.records = three, .fetchErrno = EPERM}, std::nullopt, 2},
+        {"neverFits", {.records = three, .alwaysTooSmall = true}, std::nullopt, 65},
+        {"nameFillsItsWholeField", {.records = {record(-2, std::string(20, 'n'))}}, Entries{entry("-2", std::string(17, 'n'))},
+         2},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
