@@ -71,9 +71,9 @@ void RJPlayer::setVideoURLStr(const std::optional<std::string>& videoURLStr) {
     if (!player_) attachFirstPlayer();
     if (playOrPauseBtn_) playOrPauseBtn_->setSelected(false);
     // A player that is playing goes on with the new item; a paused or ended one starts it.
-    if (!player_ || player_->rate() != 1) {
+    if (player_->rate() != 1) {
         if (currentTime() == duration()) setCurrentTime(0);
-        if (player_) player_->play();
+        player_->play();
     }
     if (status_) status_(kStatusLoading);
 }
