@@ -1,5 +1,7 @@
 #include "platform/av/MediaEngine.h"
 
+#include "platform/av/FFmpegEngine.h"
+
 #include <mutex>
 
 namespace av {
@@ -32,8 +34,7 @@ std::unique_ptr<MediaEngine> MediaEngine::make(const ns::URL& url, Events events
         std::lock_guard lock(slot().mutex);
         factory = slot().factory;
     }
-    // FIXME: the FFmpeg engine becomes the default.
-    if (!factory) return nullptr;
+    if (!factory) return std::make_unique<FFmpegEngine>(url, std::move(events));
     return factory(url, std::move(events));
 }
 

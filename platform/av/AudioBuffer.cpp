@@ -1,0 +1,92 @@
+#include "platform/av/AudioBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace av {
+
+bool AudioBuffer::push(std::vector<std::int16_t> interleaved, ns::Nanos pts_ns, std::uint64_t serial) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return aborted_ || serial != serial_ || buffered_ns() < capacity_ns_; });
+    if (aborted_ || serial != serial_) return false;
+    chunks_.push_back({std::move(interleaved), pts_ns, 0});
+    return true;
+}
+
+ns::Nanos AudioBuffer::buffered_ns() const {
+    std::int64_t frames = 0;
+    for (const auto& c : chunks_) frames += static_cast<std::int64_t>(c.samples.size() / kChannels - c.offsetFrames);
+    return framesToNanos(frames);
+}
+
+void AudioBuffer::pull(std::int16_t* out, int frames) {
+    std::memset(out, 0, sizeof(std::int16_t) * static_cast<std::size_t>(frames) * kChannels);
+    std::unique_lock lock(mutex_);
+    if (!running_ || aborted_) return;
+    const ns::Nanos start_ns = base_ns_ + framesToNanos(playedFrames_);
+    const ns::Nanos slack_ns = ns::millis(40);
+    int written = 0;
+    while (written < frames && !chunks_.empty()) {
+        Chunk& chunk = chunks_.front();
+        const std::int64_t chunkFrames = static_cast<std::int64_t>(chunk.samples.size() / kChannels);
+        const ns::Nanos at_ns = chunk.pts_ns + framesToNanos(static_cast<std::int64_t>(chunk.offsetFrames));
+        const ns::Nanos want_ns = start_ns + framesToNanos(written);
+        if (at_ns > want_ns + slack_ns) {
+            // Not due yet: silence until it is.
+            written += static_cast<int>(std::min<std::int64_t>(frames - written, (at_ns - want_ns) * sampleRate_ / ns::kNanosPerSecond));
+            continue;
+        }
+        if (at_ns + slack_ns < want_ns) {
+            // Late: skip ahead to the clock.
+            const auto skip = std::max<std::int64_t>(1, (want_ns - at_ns) * sampleRate_ / ns::kNanosPerSecond);
+            chunk.offsetFrames = static_cast<std::size_t>(std::min<std::int64_t>(chunkFrames, static_cast<std::int64_t>(chunk.offsetFrames) + skip));
+        } else {
+            const auto n = std::min<std::int64_t>(frames - written, chunkFrames - static_cast<std::int64_t>(chunk.offsetFrames));
+            std::memcpy(out + static_cast<std::size_t>(written) * kChannels,
+                        chunk.samples.data() + chunk.offsetFrames * kChannels,
+                        sizeof(std::int16_t) * static_cast<std::size_t>(n) * kChannels);
+            written += static_cast<int>(n);
+            chunk.offsetFrames += static_cast<std::size_t>(n);
+        }
+        if (static_cast<std::int64_t>(chunk.offsetFrames) >= chunkFrames) chunks_.pop_front();
+    }
+    playedFrames_ += frames;
+    lock.unlock();
+    room_.notify_all();
+}
+
+void AudioBuffer::setSerial(std::uint64_t serial) {
+    {
+        std::lock_guard lock(mutex_);
+        serial_ = serial;
+        chunks_.clear();
+    }
+    room_.notify_all();
+}
+
+void AudioBuffer::restartAt(ns::Nanos position_ns) {
+    std::lock_guard lock(mutex_);
+    base_ns_ = position_ns;
+    playedFrames_ = 0;
+}
+
+void AudioBuffer::setRunning(bool running) {
+    std::lock_guard lock(mutex_);
+    running_ = running;
+}
+
+ns::Nanos AudioBuffer::position_ns() const {
+    std::lock_guard lock(mutex_);
+    return base_ns_ + framesToNanos(playedFrames_);
+}
+
+void AudioBuffer::abort() {
+    {
+        std::lock_guard lock(mutex_);
+        aborted_ = true;
+        chunks_.clear();
+    }
+    room_.notify_all();
+}
+
+}  // namespace av

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+
+namespace av {
+
+// Decoded sound (16-bit stereo at one rate) between the audio decoder and the output device,
+// and the playback clock that the device drives: while running, every frame the device takes
+// moves the position on, whether real samples or silence filled it. Samples behind the position
+// are skipped and silence stands in for samples not yet due, so sound follows the clock.
+class AudioBuffer {
+public:
+    static constexpr int kChannels = 2;
+
+    AudioBuffer(int sampleRate, ns::Nanos capacity_ns) : sampleRate_(sampleRate), capacity_ns_(capacity_ns) {}
+
+    int sampleRate() const { return sampleRate_; }
+
+    // Decoder thread: waits while the buffer is full; false when the samples were dropped.
+    bool push(std::vector<std::int16_t> interleaved, ns::Nanos pts_ns, std::uint64_t serial);
+    // Device thread: fills frames * kChannels samples.
+    void pull(std::int16_t* out, int frames);
+
+    // A seek drops what is buffered; samples of older serials are refused from then on.
+    void setSerial(std::uint64_t serial);
+    // The clock goes on from this position, counting afresh.
+    void restartAt(ns::Nanos position_ns);
+    void setRunning(bool running);
+    ns::Nanos position_ns() const;
+    void abort();
+
+private:
+    struct Chunk {
+        std::vector<std::int16_t> samples;
+        ns::Nanos pts_ns;
+        std::size_t offsetFrames = 0;
+    };
+
+    ns::Nanos buffered_ns() const;
+    ns::Nanos framesToNanos(std::int64_t frames) const { return frames * ns::kNanosPerSecond / sampleRate_; }
+
+    const int sampleRate_;
+    const ns::Nanos capacity_ns_;
+    mutable std::mutex mutex_;  // guards all below (device, decoder and main threads)
+    std::condition_variable room_;
+    std::deque<Chunk> chunks_;
+    std::uint64_t serial_ = 0;
+    ns::Nanos base_ns_ = 0;           // the position when the played count was last reset
+    std::int64_t playedFrames_ = 0;  // frames the device took while running since then
+    bool running_ = false;
+    bool aborted_ = false;
+};
+
+}  // namespace av

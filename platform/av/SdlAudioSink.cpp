@@ -1,0 +1,79 @@
+#include "platform/av/SdlAudioSink.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace av {
+
+namespace {
+
+// The sound system is the process's own, like the device it drives: once no device opened
+// under a driver choice, later players do not probe it again (each probe of a machine without
+// sound costs time and prints the sound library's complaints).
+struct DeviceProbe {
+    std::mutex mutex;
+    std::optional<std::string> failedDriver;
+};
+
+DeviceProbe& probe() {
+    static DeviceProbe p;
+    return p;
+}
+
+std::string driverChoice() {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    return driver ? driver : "";
+}
+
+}  // namespace
+
+std::unique_ptr<AudioSink> AudioSink::openDefault(Pull pull) { return SdlAudioSink::open(std::move(pull)); }
+
+std::unique_ptr<SdlAudioSink> SdlAudioSink::open(Pull pull) {
+    std::lock_guard lock(probe().mutex);
+    if (probe().failedDriver == driverChoice()) return nullptr;
+    auto sink = openDevice(std::move(pull));
+    if (!sink) probe().failedDriver = driverChoice();
+    return sink;
+}
+
+std::unique_ptr<SdlAudioSink> SdlAudioSink::openDevice(Pull pull) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    std::unique_ptr<SdlAudioSink> sink(new SdlAudioSink());
+    sink->pull_ = std::move(pull);
+    SDL_AudioSpec wanted{};
+    wanted.freq = 48000;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = 1024;
+    wanted.callback = &SdlAudioSink::callback;
+    wanted.userdata = sink.get();
+    SDL_AudioSpec got{};
+    // SDL converts to whatever the device takes, so the callback always sees the format asked for.
+    sink->device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    if (sink->device_ == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    sink->sampleRate_ = got.freq;
+    SDL_PauseAudioDevice(sink->device_, 0);
+    return sink;
+}
+
+SdlAudioSink::~SdlAudioSink() {
+    if (device_ == 0) return;
+    // Closing waits for a running callback, so nothing calls pull_ after this.
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioSink::callback(void* userdata, std::uint8_t* stream, int length) {
+    auto* self = static_cast<SdlAudioSink*>(userdata);
+    self->pull_(reinterpret_cast<std::int16_t*>(stream), length / static_cast<int>(sizeof(std::int16_t) * 2));
+}
+
+}  // namespace av

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "platform/av/FFmpegEngine.h"
+#include "platform/av/Player.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "tests/support/TestSupport.h"
+#include "tools/mediagen/TestMp4.h"
+
+using av::Player;
+using av::PlayerItem;
+using av::PlayerItemStatus;
+using av::Time;
+
+namespace {
+
+constexpr ns::Nanos kWait = 20 * ns::kNanosPerSecond;
+
+// The main loop on the real clock: the FFmpeg engine decodes in real time.
+struct RealMainLoop {
+    std::shared_ptr<ns::RunLoop> loop = std::make_shared<ns::RunLoop>(std::make_shared<ns::MonotonicClock>());
+    std::shared_ptr<ns::RunLoop> previous = ns::RunLoop::mainShared();
+
+    RealMainLoop() { ns::RunLoop::setMain(loop); }
+    ~RealMainLoop() { ns::RunLoop::setMain(previous); }
+    bool runUntil(const std::function<bool()>& pred) { return loop->runUntil(pred, kWait); }
+};
+
+// Clips made once for the suite: 1 s and 3 s of a moving pattern with a tone, 25 frames a second.
+class Clips {
+public:
+    static Clips& shared() {
+        static Clips clips;
+        return clips;
+    }
+    const std::filesystem::path& dir() const { return dir_.path(); }
+    std::filesystem::path oneSecond() const { return dir_.path() / "one.mp4"; }
+    std::filesystem::path threeSeconds() const { return dir_.path() / "three.mp4"; }
+
+private:
+    Clips() {
+        make(oneSecond(), 1.0);
+        make(threeSeconds(), 3.0);
+    }
+    void make(const std::filesystem::path& path, double seconds) {
+        mediagen::TestMp4Options options;
+        options.durationSeconds = seconds;
+        std::string error;
+        if (!mediagen::writeTestMp4(path, options, &error)) ADD_FAILURE() << "cannot make a clip: " << error;
+    }
+    testsupport::TempDir dir_;
+};
+
+std::shared_ptr<PlayerItem> fileItem(const std::filesystem::path& path) {
+    return PlayerItem::playerItemWithURL(ns::URL::fileURLWithPath(path.string()));
+}
+
+// Plays an item and notes when it posts its end.
+struct Playback {
+    RealMainLoop main;
+    std::shared_ptr<PlayerItem> item;
+    std::shared_ptr<Player> player;
+    int ends = 0;
+
+    explicit Playback(std::shared_ptr<PlayerItem> i) : item(std::move(i)) {
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, av::kPlayerItemDidPlayToEndTimeNotification, ns::objectIdentity(item),
+            [this](const ns::Notification&) { ++ends; });
+        player = Player::playerWithPlayerItem(item);
+    }
+    ~Playback() {
+        ns::NotificationCenter::defaultCenter().removeObserver(this);
+        player->replaceCurrentItemWithPlayerItem(nullptr);
+    }
+    bool waitUntilSettled() {
+        return main.runUntil([&] { return item->status() != PlayerItemStatus::Unknown; });
+    }
+};
+
+}  // namespace
+
+TEST(FFmpegPlayback, fileBecomesReadyWithItsDurationAndLoadsToTheEnd) {
+    Playback p(fileItem(Clips::shared().threeSeconds()));
+
+    ASSERT_TRUE(p.waitUntilSettled());
+    EXPECT_EQ(p.item->status(), PlayerItemStatus::ReadyToPlay);
+    EXPECT_NEAR(p.item->duration().seconds(), 3.0, 0.1);
+    EXPECT_EQ(p.item->asset()->duration(), p.item->duration());
+    ASSERT_TRUE(p.main.runUntil([&] {
+        const auto& ranges = p.item->loadedTimeRanges();
+        return !ranges.empty() && ranges.back().end().seconds() >= p.item->duration().seconds() - 0.1;
+    }));
+    EXPECT_FALSE(p.item->playbackBufferEmpty());
+    EXPECT_TRUE(p.item->playbackLikelyToKeepUp());
+}
+
+TEST(FFmpegPlayback, playsToTheEndPostsOnceAndPauses) {
+    Playback p(fileItem(Clips::shared().oneSecond()));
+    p.player->play();
+
+    ASSERT_TRUE(p.main.runUntil([&] { return p.ends > 0; }));
+    p.main.loop->advance(0);
+    EXPECT_EQ(p.ends, 1);
+    EXPECT_EQ(p.player->rate(), 0.0);
+    EXPECT_EQ(p.player->currentTime(), p.item->duration());
+}
+
+TEST(FFmpegPlayback, seekLandsAtTheTargetAndShowsItsPicture) {
+    Playback p(fileItem(Clips::shared().threeSeconds()));
+    ASSERT_TRUE(p.waitUntilSettled());
+    std::optional<bool> finished;
+
+    p.player->seekToTime(Time::makeWithSeconds(2.0, 600), [&](bool done) { finished = done; });
+    ASSERT_TRUE(p.main.runUntil([&] { return finished.has_value(); }));
+
+    EXPECT_EQ(finished, true);
+    EXPECT_NEAR(p.player->currentTime().seconds(), 2.0, 0.05);
+    std::shared_ptr<const av::VideoFrame> frame;
+    ASSERT_TRUE(p.main.runUntil([&] { return (frame = p.player->currentVideoFrame(0)) != nullptr; }));
+    EXPECT_NEAR(ns::toSeconds(frame->pts_ns), 2.0, 0.05);
+}
+
+TEST(FFmpegPlayback, newestDueFrameIsHandedOverWhilePlayingEvenWhenNobodyTookTheEarlierOnes) {
+    Playback p(fileItem(Clips::shared().threeSeconds()));
+    double seen_s = 0;
+    auto ticks = p.player->addPeriodicTimeObserverForInterval(Time::make(20, 1000), [&](Time t) { seen_s = t.seconds(); });
+    p.player->play();
+    ASSERT_TRUE(p.main.runUntil([&] { return seen_s >= 1.5; }));
+
+    const auto frame = p.player->currentVideoFrame(0);
+    const double now_s = p.player->currentTime().seconds();
+
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width, 320);
+    EXPECT_EQ(frame->height, 180);
+    EXPECT_LE(ns::toSeconds(frame->pts_ns), now_s);
+    EXPECT_GT(ns::toSeconds(frame->pts_ns), now_s - 0.5);
+    ASSERT_EQ(frame->rgba.size(), 320u * 180u * 4u);
+    EXPECT_EQ(frame->rgba[3], 255);
+    // Asked again before the next picture is due, the same picture comes back.
+    EXPECT_EQ(p.player->currentVideoFrame(0), p.player->currentVideoFrame(0));
+}
+
+TEST(FFmpegPlayback, unplayableMediaFails) {
+    testsupport::TempDir dir;
+    std::ofstream(dir.path() / "garbage.mp4") << std::string(4096, '\x5a');
+    std::ofstream(dir.path() / "empty.mp4");
+    std::ofstream(dir.path() / "text.mp4") << "this is not a video\n";
+    for (const char* name : {"garbage.mp4", "empty.mp4", "text.mp4", "missing.mp4"}) {
+        SCOPED_TRACE(name);
+        Playback p(fileItem(dir.path() / name));
+        ASSERT_TRUE(p.waitUntilSettled());
+        EXPECT_EQ(p.item->status(), PlayerItemStatus::Failed);
+        EXPECT_TRUE(p.item->error().has_value());
+    }
+}
+
+TEST(FFmpegPlayback, httpAddressFromLoopbackServerPlays) {
+    httplib::Server server;
+    ASSERT_TRUE(server.set_mount_point("/media", Clips::shared().dir().string()));
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    {
+        const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/media/";
+        Playback missing(PlayerItem::playerItemWithURL(*ns::URL::URLWithString(base + "nothing.mp4")));
+        Playback p(PlayerItem::playerItemWithURL(*ns::URL::URLWithString(base + "one.mp4")));
+        p.player->play();
+
+        ASSERT_TRUE(p.main.runUntil([&] { return p.ends > 0; }));
+        EXPECT_NEAR(p.item->duration().seconds(), 1.0, 0.1);
+        ASSERT_TRUE(missing.waitUntilSettled());
+        EXPECT_EQ(missing.item->status(), PlayerItemStatus::Failed);
+    }
+    server.stop();
+    serving.join();
+}
+
+TEST(FFmpegPlayback, audioDeviceDrivesTheClockWhenOneOpens) {
+    testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    RealMainLoop main;
+    bool ready = false, ended = false;
+    av::MediaEngine::Events events;
+    events.ready = [&](Time) { ready = true; };
+    events.failed = [&](std::string) { ready = true; };
+    events.playedToEnd = [&] { ended = true; };
+    av::FFmpegEngine engine(ns::URL::fileURLWithPath(Clips::shared().oneSecond().string()), events);
+
+    ASSERT_TRUE(main.runUntil([&] { return ready; }));
+    if (!engine.usesAudioClock()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    engine.setRate(1);
+    ASSERT_TRUE(main.runUntil([&] { return ended; }));
+    EXPECT_NEAR(engine.currentTime().seconds(), 1.0, 0.1);
+}
