@@ -30,3 +30,5 @@
 #include "QXUtility/Views/QXPassthroughView.h"
 #include "QXUtility/Views/QXSegmentedControl.h"
 #include "QXUtility/Views/QXRippleView.h"
+#include "QXUtility/QXImageBitmap.h"
+#include "QXUtility/Categories/Image+QXUtility.h"
