@@ -59,7 +59,7 @@ int ProcessTable::sysctl(const int* name, unsigned nameLength, void* buffer, std
         errno = ENOMEM;
         return -1;
     }
-    std::memcpy(buffer, records.data(), needed);
+    if (needed) std::memcpy(buffer, records.data(), needed);  // an empty list has no data
     *size = needed;
     return 0;
 }

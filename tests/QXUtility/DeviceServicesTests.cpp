@@ -50,7 +50,7 @@ struct FakeKernel {
         }
         if (fetchErrno) return errno = fetchErrno, -1;
         if (alwaysTooSmall || *size < needed) return *size = needed, errno = ENOMEM, -1;
-        std::memcpy(buffer, records.data(), needed);
+        if (needed) std::memcpy(buffer, records.data(), needed);
         *size = filled.value_or(needed);
         return 0;
     }
