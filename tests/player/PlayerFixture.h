@@ -78,9 +78,13 @@ struct PlayerFixture {
         player = RJPlayer::initWithFrame(frame, kAddress);
     }
     ~PlayerFixture() {
+        // Running animations and a pending auto-hide timer hold the player, as the phone's do,
+        // until they end or are cancelled.
+        main.advance(ns::seconds(1));
+        if (player) player->removeHandleBackTime();
         if (player) player->releaseVKPlayer();
         player.reset();
-        main.drain();
+        main.advance(ns::seconds(1));
         ui::Application::resetSharedApplication();
         ui::Screen::mainScreen().setSize(ui::Screen::kDefaultSize);
     }
