@@ -4,10 +4,31 @@ namespace av {
 
 std::shared_ptr<Asset> Asset::assetWithURL(const ns::URL& url) { return std::make_shared<Asset>(url); }
 
-Time Asset::duration() const {
+const Asset::Loaded& Asset::loaded() const {
     std::lock_guard lock(mutex_);
-    return duration_;
+    if (!loaded_) loaded_ = probe(url_);
+    return *loaded_;
 }
+
+Time Asset::duration() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (duration_) return *duration_;
+    }
+    return loaded().duration;
+}
+
+std::vector<AssetTrack> Asset::tracks() const { return loaded().tracks; }
+
+std::vector<AssetTrack> Asset::tracksWithMediaType(const std::string& mediaType) const {
+    std::vector<AssetTrack> matching;
+    for (const auto& track : loaded().tracks) {
+        if (track.mediaType == mediaType) matching.push_back(track);
+    }
+    return matching;
+}
+
+std::vector<MetadataItem> Asset::commonMetadata() const { return loaded().metadata; }
 
 void Asset::setDuration(Time duration) {
     std::lock_guard lock(mutex_);

@@ -4,14 +4,18 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
+#include "platform/av/AssetTrack.h"
 #include "platform/av/Time.h"
 #include "platform/foundation/URL.h"
 
 namespace av {
 
-// A piece of media at an address (a file or an http(s) stream). Its duration is known once an
-// item made from it has loaded; until then it is indefinite.
+// A piece of media at an address (a file or an http(s) stream). Its duration, tracks and
+// metadata load on first use, blocking the caller as the phone's synchronous accessors do; a
+// player that has loaded an item of the asset hands over the duration it found.
 class Asset {
 public:
     explicit Asset(ns::URL url) : url_(std::move(url)) {}
@@ -20,7 +24,11 @@ public:
     static std::shared_ptr<Asset> assetWithURL(const ns::URL& url);
 
     const ns::URL& URL() const { return url_; }
+    // Invalid when the media cannot be read.
     Time duration() const;
+    std::vector<AssetTrack> tracks() const;
+    std::vector<AssetTrack> tracksWithMediaType(const std::string& mediaType) const;
+    std::vector<MetadataItem> commonMetadata() const;
     // Stops any loading for this asset; the items made from it fail to load from then on.
     void cancelLoading();
     bool isLoadingCancelled() const { return cancelled_.load(); }
@@ -31,9 +39,19 @@ public:
     void setCancelHandler(std::function<void()> handler);
 
 private:
+    struct Loaded {
+        Time duration;
+        std::vector<AssetTrack> tracks;
+        std::vector<MetadataItem> metadata;
+    };
+    // Reads the media's streams and metadata with FFmpeg (Asset+FFmpeg.cpp).
+    static Loaded probe(const ns::URL& url);
+    const Loaded& loaded() const;
+
     ns::URL url_;
-    mutable std::mutex mutex_;  // guards duration_ and cancelHandler_
-    Time duration_ = Time::indefinite();
+    mutable std::mutex mutex_;  // guards duration_, loaded_ and cancelHandler_
+    std::optional<Time> duration_;  // from a player
+    mutable std::optional<Loaded> loaded_;
     std::function<void()> cancelHandler_;
     std::atomic<bool> cancelled_{false};
 };

@@ -4,13 +4,11 @@
 
 #include "platform/av/AudioBuffer.h"
 
+#include "platform/av/FFmpegSupport.h"
+
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 namespace av {
@@ -20,52 +18,24 @@ namespace {
 constexpr std::size_t kMaxQueuedPackets = 96;
 constexpr ns::Nanos kLoadedReportStep_ns = ns::millis(500);
 
-ns::Nanos toNanos(std::int64_t ts, AVRational tb) {
-    if (ts == AV_NOPTS_VALUE) return -1;
-    return av_rescale_q(ts, tb, AVRational{1, 1'000'000'000});
-}
-
-std::string errorText(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
-
-int interruptCallback(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
-
-// Opens the decoder for a stream; null when it has none or it will not open.
-AVCodecContext* openDecoder(const AVStream* stream) {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec) return nullptr;
-    AVCodecContext* c = avcodec_alloc_context3(codec);
-    if (!c) return nullptr;
-    if (avcodec_parameters_to_context(c, stream->codecpar) < 0 || avcodec_open2(c, codec, nullptr) < 0) {
-        avcodec_free_context(&c);
-        return nullptr;
-    }
-    c->pkt_timebase = stream->time_base;
-    return c;
-}
+using ffmpeg::toNanos;
 
 }  // namespace
 
 // The FFmpeg objects. The format context belongs to the demuxer thread; each codec context (and
 // its converter) to its decoder thread once that thread runs.
 struct FFmpegPipeline::Context {
-    AVFormatContext* format = nullptr;
+    ffmpeg::FormatPtr format;
     int videoIndex = -1;
     int audioIndex = -1;
-    AVCodecContext* video = nullptr;
-    AVCodecContext* audio = nullptr;
+    ffmpeg::CodecPtr video;
+    ffmpeg::CodecPtr audio;
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
 
     ~Context() {
         sws_freeContext(scaler);
         swr_free(&resampler);
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
-        avformat_close_input(&format);
     }
 };
 
@@ -115,26 +85,17 @@ void FFmpegPipeline::demuxLoop() {
 }
 
 bool FFmpegPipeline::open() {
-    static std::once_flag network;
-    std::call_once(network, [] { avformat_network_init(); });
     auto fail = [this](const std::string& why) {
         if (!aborted_ && callbacks_.failed) callbacks_.failed(why);
         return false;
     };
-    ctx_->format = avformat_alloc_context();
-    if (!ctx_->format) return fail("out of memory");
-    ctx_->format->interrupt_callback = AVIOInterruptCB{&interruptCallback, &aborted_};
-    AVDictionary* options = nullptr;
-    // A stalled server gives up after this many microseconds rather than hanging the item.
-    av_dict_set(&options, "rw_timeout", "15000000", 0);
-    const int opened = avformat_open_input(&ctx_->format, address_.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0) return fail("cannot open the media: " + errorText(opened));
-    if (avformat_find_stream_info(ctx_->format, nullptr) < 0) return fail("cannot read the media's streams");
-    ctx_->videoIndex = av_find_best_stream(ctx_->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    ctx_->audioIndex = av_find_best_stream(ctx_->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (ctx_->videoIndex >= 0) ctx_->video = openDecoder(ctx_->format->streams[ctx_->videoIndex]);
-    if (audio_ && ctx_->audioIndex >= 0) ctx_->audio = openDecoder(ctx_->format->streams[ctx_->audioIndex]);
+    std::string error;
+    ctx_->format = ffmpeg::openInput(address_, &error, &aborted_);
+    if (!ctx_->format) return fail(error);
+    ctx_->videoIndex = av_find_best_stream(ctx_->format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    ctx_->audioIndex = av_find_best_stream(ctx_->format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (ctx_->videoIndex >= 0) ctx_->video = ffmpeg::openDecoder(ctx_->format->streams[ctx_->videoIndex]);
+    if (audio_ && ctx_->audioIndex >= 0) ctx_->audio = ffmpeg::openDecoder(ctx_->format->streams[ctx_->audioIndex]);
     if (!ctx_->video && !ctx_->audio && !(ctx_->audioIndex >= 0 && !audio_)) {
         return fail("no playable stream in the media");
     }
@@ -144,7 +105,7 @@ bool FFmpegPipeline::open() {
                                 &ctx_->audio->ch_layout, ctx_->audio->sample_fmt, ctx_->audio->sample_rate, 0,
                                 nullptr) < 0 ||
             swr_init(ctx_->resampler) < 0) {
-            avcodec_free_context(&ctx_->audio);
+            ctx_->audio.reset();
         }
     }
     const std::int64_t d = ctx_->format->duration;
@@ -187,7 +148,7 @@ void FFmpegPipeline::readLoop() {
                 serial = seekSerial_;
                 seekTarget_ns_.reset();
                 lock.unlock();
-                avformat_seek_file(ctx_->format, -1, INT64_MIN, target / 1000, target / 1000, 0);
+                avformat_seek_file(ctx_->format.get(), -1, INT64_MIN, target / 1000, target / 1000, 0);
                 videoPackets_.flush();
                 audioPackets_.flush();
                 videoSeekTarget_ns_ = static_cast<std::uint64_t>(std::max<ns::Nanos>(target, 0));
@@ -200,7 +161,7 @@ void FFmpegPipeline::readLoop() {
             }
         }
         if (!waitForRoom()) break;
-        const int read = av_read_frame(ctx_->format, packet);
+        const int read = av_read_frame(ctx_->format.get(), packet);
         if (read < 0) {
             if (aborted_) break;
             // End of input (or an error that ends it): tell the decoders to drain.
@@ -225,7 +186,7 @@ void FFmpegPipeline::readLoop() {
 }
 
 void FFmpegPipeline::videoLoop() {
-    AVCodecContext* codec = ctx_->video;
+    AVCodecContext* codec = ctx_->video.get();
     const AVRational tb = ctx_->format->streams[ctx_->videoIndex]->time_base;
     AVFrame* frame = av_frame_alloc();
     std::uint64_t serial = 0;
@@ -249,20 +210,9 @@ void FFmpegPipeline::videoLoop() {
                 av_frame_unref(frame);
                 continue;
             }
-            auto picture = std::make_shared<VideoFrame>();
-            picture->width = frame->width;
-            picture->height = frame->height;
-            picture->pts_ns = std::max<ns::Nanos>(pts, 0);
-            picture->rgba.resize(static_cast<std::size_t>(frame->width) * frame->height * 4);
-            ctx_->scaler = sws_getCachedContext(ctx_->scaler, frame->width, frame->height,
-                                                static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
-                                                AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            if (ctx_->scaler) {
-                std::uint8_t* dst[4] = {picture->rgba.data(), nullptr, nullptr, nullptr};
-                int dstStride[4] = {picture->stride(), 0, 0, 0};
-                sws_scale(ctx_->scaler, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-            }
+            auto picture = ffmpeg::toRgba(frame, std::max<ns::Nanos>(pts, 0), &ctx_->scaler);
             av_frame_unref(frame);
+            if (!picture) continue;
             if (!landed) {
                 landed = true;
                 if (callbacks_.seekLanded) callbacks_.seekLanded(serial, std::max(target, picture->pts_ns));
@@ -279,7 +229,7 @@ void FFmpegPipeline::videoLoop() {
 }
 
 void FFmpegPipeline::audioLoop() {
-    AVCodecContext* codec = ctx_->audio;
+    AVCodecContext* codec = ctx_->audio.get();
     const AVRational tb = ctx_->format->streams[ctx_->audioIndex]->time_base;
     AVFrame* frame = av_frame_alloc();
     std::uint64_t serial = 0;

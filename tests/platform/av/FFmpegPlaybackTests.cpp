@@ -11,12 +11,13 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/TestSupport.h"
-#include "tools/mediagen/TestMp4.h"
+#include "tests/platform/av/TestClips.h"
 
 using av::Player;
 using av::PlayerItem;
 using av::PlayerItemStatus;
 using av::Time;
+using avtest::Clips;
 
 namespace {
 
@@ -30,31 +31,6 @@ struct RealMainLoop {
     RealMainLoop() { ns::RunLoop::setMain(loop); }
     ~RealMainLoop() { ns::RunLoop::setMain(previous); }
     bool runUntil(const std::function<bool()>& pred) { return loop->runUntil(pred, kWait); }
-};
-
-// Clips made once for the suite: 1 s and 3 s of a moving pattern with a tone, 25 frames a second.
-class Clips {
-public:
-    static Clips& shared() {
-        static Clips clips;
-        return clips;
-    }
-    const std::filesystem::path& dir() const { return dir_.path(); }
-    std::filesystem::path oneSecond() const { return dir_.path() / "one.mp4"; }
-    std::filesystem::path threeSeconds() const { return dir_.path() / "three.mp4"; }
-
-private:
-    Clips() {
-        make(oneSecond(), 1.0);
-        make(threeSeconds(), 3.0);
-    }
-    void make(const std::filesystem::path& path, double seconds) {
-        mediagen::TestMp4Options options;
-        options.durationSeconds = seconds;
-        std::string error;
-        if (!mediagen::writeTestMp4(path, options, &error)) ADD_FAILURE() << "cannot make a clip: " << error;
-    }
-    testsupport::TempDir dir_;
 };
 
 std::shared_ptr<PlayerItem> fileItem(const std::filesystem::path& path) {

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/av/Asset.h"
+#include "platform/av/MutableComposition.h"
+#include "platform/foundation/Error.h"
+
+namespace av {
+
+inline constexpr const char* kAssetExportPresetPassthrough = "AVAssetExportPresetPassthrough";
+inline constexpr const char* kAssetExportPresetHighestQuality = "AVAssetExportPresetHighestQuality";
+
+enum class AssetExportSessionStatus : long { Unknown = 0, Waiting = 1, Exporting = 2, Completed = 3, Failed = 4, Cancelled = 5 };
+
+// Writes an asset, or a composition, into a file of a chosen type, optionally only a stretch of
+// it. The coded streams are carried over as they are (both presets: nothing is re-encoded, so
+// nothing is lost), which cuts video at the keyframe at or before each piece's start. The export
+// and the compatible-type query run on a thread of the session's own and call their handlers
+// there.
+class AssetExportSession : public std::enable_shared_from_this<AssetExportSession> {
+public:
+    using Handler = std::function<void()>;
+
+    // Nothing for a missing asset or an unknown preset.
+    static std::shared_ptr<AssetExportSession> exportSessionWithAsset(std::shared_ptr<Asset> asset, const std::string& presetName);
+    static std::shared_ptr<AssetExportSession> exportSessionWithComposition(std::shared_ptr<MutableComposition> composition,
+                                                                           const std::string& presetName);
+    AssetExportSession(std::shared_ptr<MutableComposition> composition, std::string presetName)
+        : composition_(std::move(composition)), presetName_(std::move(presetName)) {}
+
+    const std::string& presetName() const { return presetName_; }
+    const std::optional<ns::URL>& outputURL() const { return outputURL_; }
+    void setOutputURL(const ns::URL& url) { outputURL_ = url; }
+    const std::optional<std::string>& outputFileType() const { return outputFileType_; }
+    void setOutputFileType(const std::string& type) { outputFileType_ = type; }
+    // Nothing: the whole asset.
+    const std::optional<TimeRange>& timeRange() const { return timeRange_; }
+    void setTimeRange(const TimeRange& range) { timeRange_ = range; }
+
+    AssetExportSessionStatus status() const { return status_.load(); }
+    // 0 to 1 while exporting; readable from any thread.
+    float progress() const { return progress_.load(); }
+    std::optional<ns::Error> error() const;
+
+    // The file types this session can write its streams into, in a fixed order.
+    void determineCompatibleFileTypesWithCompletionHandler(std::function<void(std::vector<std::string>)> handler);
+    // Starts the export; the handler runs once on the session's thread when it has ended
+    // (completed, failed or cancelled). A second call while one runs fails that call at once.
+    void exportAsynchronouslyWithCompletionHandler(Handler handler);
+    void cancelExport() { cancelled_.store(true); }
+
+private:
+    // The whole work on the session's thread (AssetExportSession+FFmpeg.cpp).
+    bool exportFile(std::optional<ns::Error>& error);
+    std::vector<std::string> compatibleFileTypes() const;
+    void finish(AssetExportSessionStatus status, std::optional<ns::Error> error);
+
+    std::shared_ptr<MutableComposition> composition_;
+    std::string presetName_;
+    std::optional<ns::URL> outputURL_;
+    std::optional<std::string> outputFileType_;
+    std::optional<TimeRange> timeRange_;
+
+    std::atomic<AssetExportSessionStatus> status_{AssetExportSessionStatus::Unknown};
+    std::atomic<float> progress_{0};
+    std::atomic<bool> cancelled_{false};
+    mutable std::mutex mutex_;  // guards error_
+    std::optional<ns::Error> error_;
+};
+
+}  // namespace av

@@ -1,0 +1,81 @@
+#include "platform/av/FFmpegSupport.h"
+
+#include <mutex>
+
+namespace av::ffmpeg {
+
+namespace {
+
+int interruptCallback(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
+
+}  // namespace
+
+std::string addressFor(const ns::URL& url) { return url.isFileURL() ? url.path() : url.absoluteString(); }
+
+ns::Nanos toNanos(std::int64_t ts, AVRational tb) {
+    if (ts == AV_NOPTS_VALUE) return -1;
+    return av_rescale_q(ts, tb, AVRational{1, 1'000'000'000});
+}
+
+std::string errorText(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return buf;
+}
+
+FormatPtr openInput(const std::string& address, std::string* error, std::atomic<bool>* abortFlag) {
+    static std::once_flag network;
+    std::call_once(network, [] { avformat_network_init(); });
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) {
+        if (error) *error = "out of memory";
+        return nullptr;
+    }
+    if (abortFlag) raw->interrupt_callback = AVIOInterruptCB{&interruptCallback, abortFlag};
+    AVDictionary* options = nullptr;
+    // A stalled server gives up after this many microseconds rather than hanging the caller.
+    av_dict_set(&options, "rw_timeout", "15000000", 0);
+    const int opened = avformat_open_input(&raw, address.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        if (error) *error = "cannot open the media: " + errorText(opened);
+        return nullptr;
+    }
+    FormatPtr format(raw);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0) {
+        if (error) *error = "cannot read the media's streams";
+        return nullptr;
+    }
+    return format;
+}
+
+CodecPtr openDecoder(const AVStream* stream) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) return nullptr;
+    CodecPtr c(avcodec_alloc_context3(codec));
+    if (!c) return nullptr;
+    if (avcodec_parameters_to_context(c.get(), stream->codecpar) < 0 || avcodec_open2(c.get(), codec, nullptr) < 0) {
+        return nullptr;
+    }
+    c->pkt_timebase = stream->time_base;
+    return c;
+}
+
+std::shared_ptr<VideoFrame> toRgba(const AVFrame* frame, ns::Nanos pts_ns, SwsContext** scaler) {
+    if (frame->width <= 0 || frame->height <= 0) return nullptr;
+    *scaler = sws_getCachedContext(*scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                   frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
+                                   nullptr);
+    if (!*scaler) return nullptr;
+    auto picture = std::make_shared<VideoFrame>();
+    picture->width = frame->width;
+    picture->height = frame->height;
+    picture->pts_ns = pts_ns;
+    picture->rgba.resize(static_cast<std::size_t>(frame->width) * frame->height * 4);
+    std::uint8_t* dst[4] = {picture->rgba.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {picture->stride(), 0, 0, 0};
+    sws_scale(*scaler, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    return picture;
+}
+
+}  // namespace av::ffmpeg

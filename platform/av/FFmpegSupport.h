@@ -1,0 +1,44 @@
+#pragma once
+
+// FFmpeg helpers shared by the engine, the asset probe, the image generator and the export.
+// Only FFmpeg files include this header.
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/av/VideoFrame.h"
+#include "platform/foundation/URL.h"
+
+namespace av::ffmpeg {
+
+struct FormatCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+
+struct CodecCloser {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
+
+// What FFmpeg opens for an address: the path of a file address, the text of any other.
+std::string addressFor(const ns::URL& url);
+ns::Nanos toNanos(std::int64_t ts, AVRational tb);  // -1 for no timestamp
+std::string errorText(int code);
+
+// Opens and reads the stream information; null with *error filled on failure. The flag, when
+// given, interrupts blocking network input once it is set.
+FormatPtr openInput(const std::string& address, std::string* error, std::atomic<bool>* abortFlag = nullptr);
+// The decoder for a stream; null when there is none or it will not open.
+CodecPtr openDecoder(const AVStream* stream);
+// A decoded picture as a tightly packed RGBA frame; the converter is made or reused in *scaler.
+std::shared_ptr<VideoFrame> toRgba(const AVFrame* frame, ns::Nanos pts_ns, SwsContext** scaler);
+
+}  // namespace av::ffmpeg
