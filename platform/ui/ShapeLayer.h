@@ -18,6 +18,7 @@ struct RoundedRectPath {
 
 // A layer that fills and strokes a path, placed with its coordinate origin at the layer's
 // bounds origin.
+// FIXME: the renderer draws neither shape paths nor explicit layer animations yet.
 class ShapeLayer : public Layer {
 public:
     static std::shared_ptr<ShapeLayer> layer() { return std::make_shared<ShapeLayer>(); }
