@@ -64,8 +64,9 @@ FFmpegEngine::FFmpegEngine(const ns::URL& url, Events events, Options options)
 }
 
 FFmpegEngine::~FFmpegEngine() {
+    // The threads go first (they post through alive_), then the steps already posted are disarmed.
+    pipeline_.reset();
     alive_.reset();
-    pipeline_.reset();  // joins the threads before the device and buffers go
     sink_.reset();
 }
 

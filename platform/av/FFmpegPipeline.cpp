@@ -174,12 +174,17 @@ void FFmpegPipeline::readLoop() {
         const AVStream* stream = ctx_->format->streams[packet->stream_index];
         const ns::Nanos pts = toNanos(packet->pts, stream->time_base);
         if (pts >= 0) loadedEnd_ns = std::max(loadedEnd_ns, pts + std::max<ns::Nanos>(toNanos(packet->duration, stream->time_base), 0));
-        if (packet->stream_index == ctx_->videoIndex && ctx_->video) {
-            videoPackets_.put(av_packet_clone(packet), serial);
-        } else if (packet->stream_index == ctx_->audioIndex && ctx_->audio) {
-            audioPackets_.put(av_packet_clone(packet), serial);
+        // The decoder gets the packet itself, not a second reference to its data.
+        FFmpegPacketQueue* queue = packet->stream_index == ctx_->videoIndex && ctx_->video   ? &videoPackets_
+                                   : packet->stream_index == ctx_->audioIndex && ctx_->audio ? &audioPackets_
+                                                                                             : nullptr;
+        if (queue) {
+            AVPacket* owned = av_packet_alloc();
+            av_packet_move_ref(owned, packet);
+            queue->put(owned, serial);
+        } else {
+            av_packet_unref(packet);
         }
-        av_packet_unref(packet);
         report(false);
     }
     av_packet_free(&packet);
