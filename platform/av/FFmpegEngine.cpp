@@ -20,8 +20,6 @@ constexpr ns::Nanos kAudioBuffered_ns = ns::millis(500);
 constexpr ns::Nanos kLikelyToKeepUpAhead_ns = ns::seconds(2);
 constexpr ns::Nanos kEndRecheck_ns = ns::millis(10);
 
-std::string addressFor(const ns::URL& url) { return url.isFileURL() ? url.path() : url.absoluteString(); }
-
 }  // namespace
 
 FFmpegEngine::FFmpegEngine(const ns::URL& url, Events events, Options options)
@@ -59,7 +57,7 @@ FFmpegEngine::FFmpegEngine(const ns::URL& url, Events events, Options options)
         post([s, end, atEnd](FFmpegEngine& e) { e.loaded(s, end, atEnd); });
     };
     callbacks.seekLanded = [this](std::uint64_t serial, ns::Nanos) { post([serial](FFmpegEngine& e) { e.landed(serial); }); };
-    pipeline_ = std::make_unique<FFmpegPipeline>(addressFor(url), std::move(callbacks), frames_);
+    pipeline_ = std::make_unique<FFmpegPipeline>(url, std::move(callbacks), frames_);
     pipeline_->start(audio_);
 }
 

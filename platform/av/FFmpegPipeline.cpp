@@ -39,8 +39,8 @@ struct FFmpegPipeline::Context {
     }
 };
 
-FFmpegPipeline::FFmpegPipeline(std::string address, Callbacks callbacks, std::shared_ptr<FrameQueue> frames)
-    : address_(std::move(address)), callbacks_(std::move(callbacks)), frames_(std::move(frames)),
+FFmpegPipeline::FFmpegPipeline(const ns::URL& url, Callbacks callbacks, std::shared_ptr<FrameQueue> frames)
+    : address_(ffmpeg::addressFor(url)), callbacks_(std::move(callbacks)), frames_(std::move(frames)),
       ctx_(std::make_unique<Context>()) {}
 
 FFmpegPipeline::~FFmpegPipeline() {

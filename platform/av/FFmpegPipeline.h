@@ -12,6 +12,7 @@
 
 #include "platform/av/FFmpegPacketQueue.h"
 #include "platform/av/FrameQueue.h"
+#include "platform/foundation/URL.h"
 
 namespace av {
 
@@ -31,7 +32,7 @@ public:
         std::function<void(std::uint64_t serial, ns::Nanos landed_ns)> seekLanded;
     };
 
-    FFmpegPipeline(std::string address, Callbacks callbacks, std::shared_ptr<FrameQueue> frames);
+    FFmpegPipeline(const ns::URL& url, Callbacks callbacks, std::shared_ptr<FrameQueue> frames);
     ~FFmpegPipeline();
     FFmpegPipeline(const FFmpegPipeline&) = delete;
     FFmpegPipeline& operator=(const FFmpegPipeline&) = delete;

@@ -1,5 +1,6 @@
 #include "platform/av/FFmpegSupport.h"
 
+#include <cctype>
 #include <mutex>
 
 namespace av::ffmpeg {
@@ -10,7 +11,16 @@ int interruptCallback(void* opaque) { return static_cast<std::atomic<bool>*>(opa
 
 }  // namespace
 
-std::string addressFor(const ns::URL& url) { return url.isFileURL() ? url.path() : url.absoluteString(); }
+std::string addressFor(const ns::URL& url) {
+    if (url.isFileURL()) return url.path();
+    // Schemes are case-insensitive, but FFmpeg finds its protocols by their lower-case names.
+    std::string address = url.absoluteString();
+    const std::size_t schemeLength = url.scheme() ? url.scheme()->size() : 0;
+    for (std::size_t i = 0; i < schemeLength && i < address.size(); ++i) {
+        address[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(address[i])));
+    }
+    return address;
+}
 
 ns::Nanos toNanos(std::int64_t ts, AVRational tb) {
     if (ts == AV_NOPTS_VALUE) return -1;

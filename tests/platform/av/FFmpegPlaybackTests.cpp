@@ -137,23 +137,24 @@ TEST(FFmpegPlayback, unplayableMediaFails) {
     }
 }
 
-TEST(FFmpegPlayback, httpAddressFromLoopbackServerPlays) {
+TEST(FFmpegPlayback, httpAddressFromLoopbackServerPlaysWhateverTheSchemesCase) {
     httplib::Server server;
     ASSERT_TRUE(server.set_mount_point("/media", Clips::shared().dir().string()));
     const int port = server.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port, 0);
     std::thread serving([&] { server.listen_after_bind(); });
-    {
-        const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/media/";
-        Playback missing(PlayerItem::playerItemWithURL(*ns::URL::URLWithString(base + "nothing.mp4")));
-        Playback p(PlayerItem::playerItemWithURL(*ns::URL::URLWithString(base + "one.mp4")));
+    const std::string authority = "://127.0.0.1:" + std::to_string(port) + "/media/";
+    for (const char* scheme : {"http", "HTTP", "hTtP"}) {
+        SCOPED_TRACE(scheme);
+        Playback p(PlayerItem::playerItemWithURL(*ns::URL::URLWithString(scheme + authority + "one.mp4")));
         p.player->play();
 
         ASSERT_TRUE(p.main.runUntil([&] { return p.ends > 0; }));
         EXPECT_NEAR(p.item->duration().seconds(), 1.0, 0.1);
-        ASSERT_TRUE(missing.waitUntilSettled());
-        EXPECT_EQ(missing.item->status(), PlayerItemStatus::Failed);
     }
+    Playback missing(PlayerItem::playerItemWithURL(*ns::URL::URLWithString("http" + authority + "nothing.mp4")));
+    ASSERT_TRUE(missing.waitUntilSettled());
+    EXPECT_EQ(missing.item->status(), PlayerItemStatus::Failed);
     server.stop();
     serving.join();
 }
