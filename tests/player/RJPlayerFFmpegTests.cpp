@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "tests/player/PlayerFixture.h"
+#include "tools/mediagen/TestMp4.h"
+
+namespace {
+
+constexpr ns::Nanos kWait = 20 * ns::kNanosPerSecond;
+
+// The main loop on the real clock, since the FFmpeg engine decodes in real time.
+struct RealMainLoop {
+    std::shared_ptr<ns::RunLoop> loop = std::make_shared<ns::RunLoop>(std::make_shared<ns::MonotonicClock>());
+    std::shared_ptr<ns::RunLoop> previous = ns::RunLoop::mainShared();
+    RealMainLoop() { ns::RunLoop::setMain(loop); }
+    ~RealMainLoop() { ns::RunLoop::setMain(previous); }
+    bool runUntil(const std::function<bool()>& pred) { return loop->runUntil(pred, kWait); }
+};
+
+// Serves a directory on loopback for the scope.
+struct LoopbackServer {
+    httplib::Server server;
+    int port = -1;
+    std::thread serving;
+    explicit LoopbackServer(const std::string& dir) {
+        if (!server.set_mount_point("/media", dir)) return;
+        port = server.bind_to_any_port("127.0.0.1");
+        if (port > 0) serving = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~LoopbackServer() {
+        server.stop();
+        if (serving.joinable()) serving.join();
+    }
+    std::string address(const std::string& scheme, const std::string& name) const {
+        return scheme + "://127.0.0.1:" + std::to_string(port) + "/media/" + name;
+    }
+};
+
+struct FinishedPlays {
+    int count = 0;
+    FinishedPlays() {
+        ns::NotificationCenter::defaultCenter().addObserver(this, kRJPlayerFinishedPlayNotificationKey, nullptr,
+                                                            [this](const ns::Notification&) { ++count; });
+    }
+    ~FinishedPlays() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
+};
+
+// A one-second clip played to its end in a card-sized player: from a file path and from a
+// loopback address.
+TEST(RJPlayerFFmpeg, playsAGeneratedClipToItsEndFromAFileAndFromALoopbackAddress) {
+    testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    playertest::PlayerBundle bundle(30);
+    testsupport::TempDir dir;
+    mediagen::TestMp4Options options;
+    options.durationSeconds = 1.0;
+    std::string error;
+    ASSERT_TRUE(mediagen::writeTestMp4(dir.path() / "one.mp4", options, &error)) << error;
+
+    LoopbackServer server(dir.str());
+    ASSERT_GT(server.port, 0);
+
+    const std::string addresses[] = {
+        (dir.path() / "one.mp4").string(),
+        server.address("http", "one.mp4"),
+    };
+    for (const auto& address : addresses) {
+        SCOPED_TRACE(address);
+        RealMainLoop main;
+        FinishedPlays finished;
+        auto player = RJPlayer::initWithFrame({0, 0, 320, 180}, address);
+        const auto item = player->currentItem();
+        ASSERT_TRUE(main.runUntil([&] { return player->alpha() == 1 && item->status() != av::PlayerItemStatus::Unknown; }));
+        ASSERT_EQ(item->status(), av::PlayerItemStatus::ReadyToPlay);
+        EXPECT_NEAR(player->progressSlider()->maximumValue(), 1.0, 0.1);
+        ASSERT_TRUE(main.runUntil([&] { return finished.count > 0; }));
+        EXPECT_EQ(finished.count, 1);
+        EXPECT_EQ(player->rightTimeLabel()->text(), "00:01");
+        EXPECT_EQ(player->progressSlider()->value(), 0);
+        EXPECT_TRUE(player->playOrPauseBtn()->isSelected());
+        player->releaseVKPlayer();
+    }
+}
+
+}  // namespace
