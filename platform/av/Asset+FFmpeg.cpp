@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/av/Asset.h"
 #include "platform/av/FFmpegSupport.h"
 
@@ -23,6 +25,12 @@ std::vector<MetadataItem> titleItems(const AVDictionary* tags) {
             items.push_back({"title", entry->value, key.substr(6)});
         }
     }
+    // A title stored with its language also shows under the plain key: it is one entry.
+    std::erase_if(items, [&](const MetadataItem& plain) {
+        return !plain.language && std::any_of(items.begin(), items.end(), [&](const MetadataItem& other) {
+            return other.language && other.stringValue == plain.stringValue;
+        });
+    });
     return items;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/av/FileType.h"
 #include "platform/av/URLAsset.h"
 #include "tests/platform/av/TestClips.h"
+#include "tests/platform/av/TitledClip.h"
 #include "tools/mediagen/MediaProbe.h"
 
 using av::AssetExportSession;
@@ -46,6 +47,31 @@ TEST(Asset, readsItsTracksAndDurationFromTheMedia) {
     const auto missing = assetAt(Clips::shared().dir() / "missing.mp4");
     EXPECT_FALSE(missing->duration().isValid());
     EXPECT_TRUE(missing->tracks().empty());
+}
+
+TEST(Asset, titleEntriesCarryTheirLanguage) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> written;
+        std::vector<std::pair<std::string, std::string>> read;  // language ("" for none), text
+    };
+    const Case cases[] = {
+        {"plain.mov", {{"title", "Plain"}, {"artist", "x"}}, {{"", "Plain"}}},
+        {"english.mov", {{"title", "Clip"}, {"title-eng", "Clip"}}, {{"eng", "Clip"}}},
+        {"untitled.mov", {{"artist", "x"}}, {}},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(avtest::writeWithMetadata(Clips::shared().oneSecond(), dir.path() / c.name, c.written));
+
+        std::vector<std::pair<std::string, std::string>> read;
+        for (const auto& item : assetAt(dir.path() / c.name)->commonMetadata()) {
+            EXPECT_EQ(item.key, "title");
+            read.emplace_back(item.language.value_or(""), item.stringValue);
+        }
+        EXPECT_EQ(read, c.read);
+    }
 }
 
 TEST(AssetImageGenerator, picturesAtChosenTimes) {
