@@ -49,7 +49,7 @@ struct FinishedPlays {
 };
 
 // A one-second clip played to its end in a card-sized player: from a file path and from a
-// loopback address.
+// loopback address, also one whose scheme is written in capitals.
 TEST(RJPlayerFFmpeg, playsAGeneratedClipToItsEndFromAFileAndFromALoopbackAddress) {
     testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     playertest::PlayerBundle bundle(30);
@@ -65,6 +65,7 @@ TEST(RJPlayerFFmpeg, playsAGeneratedClipToItsEndFromAFileAndFromALoopbackAddress
     const std::string addresses[] = {
         (dir.path() / "one.mp4").string(),
         server.address("http", "one.mp4"),
+        server.address("HTTP", "one.mp4"),
     };
     for (const auto& address : addresses) {
         SCOPED_TRACE(address);
