@@ -175,7 +175,8 @@ void FFmpegEngine::cancelLoading() {
 }
 
 std::shared_ptr<const VideoFrame> FFmpegEngine::videoFrame(ns::Nanos) {
-    if (auto due = frames_->takeDue(position_ns())) shown_ = std::move(due);
+    // Until a picture has shown, the first one stands in, as a paused player shows its first frame.
+    if (auto due = frames_->takeDue(position_ns(), shown_ == nullptr)) shown_ = std::move(due);
     return shown_;
 }
 

@@ -23,11 +23,11 @@ bool FrameQueue::push(std::shared_ptr<const VideoFrame> frame, std::uint64_t ser
     return true;
 }
 
-std::shared_ptr<const VideoFrame> FrameQueue::takeDue(ns::Nanos position_ns) {
+std::shared_ptr<const VideoFrame> FrameQueue::takeDue(ns::Nanos position_ns, bool orFirst) {
     std::shared_ptr<const VideoFrame> newest;
     {
         std::lock_guard lock(mutex_);
-        while (!frames_.empty() && frames_.front().frame->pts_ns <= position_ns) {
+        while (!frames_.empty() && (frames_.front().frame->pts_ns <= position_ns || (orFirst && !newest))) {
             newest = std::move(frames_.front().frame);
             frames_.pop_front();
         }

@@ -26,8 +26,9 @@ public:
     // or the queue was aborted).
     bool push(std::shared_ptr<const VideoFrame> frame, std::uint64_t serial);
     // Main thread: removes every frame due at the position and answers the newest of them, or
-    // nothing when none is due yet.
-    std::shared_ptr<const VideoFrame> takeDue(ns::Nanos position_ns);
+    // nothing when none is due yet; with orFirst, the first one when none is due (the picture
+    // to show before playback has begun).
+    std::shared_ptr<const VideoFrame> takeDue(ns::Nanos position_ns, bool orFirst = false);
     void setSerial(std::uint64_t serial);
     void abort();
     std::size_t size() const;

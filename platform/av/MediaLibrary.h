@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace av {
+
+// One item of the device's media library.
+struct MediaItem {
+    std::uint64_t persistentID = 0;
+    std::optional<std::string> title;
+};
+
+// The device's media library: the items listed in a property list in the home container, an
+// array of dictionaries with "persistentID" (integer) and "title" (text).
+class MediaLibrary {
+public:
+    // Read anew on every call, so the library follows the home container.
+    static std::string itemsPath();
+    // The query with one predicate on the persistent id: the matching items in the list's order.
+    static std::vector<MediaItem> itemsWithPersistentID(std::uint64_t persistentID);
+    // Appends an item to the list.
+    static bool addItem(const MediaItem& item);
+};
+
+}  // namespace av
