@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "app/Config.h"
+#include "app/DetailViewController.h"
+#include "app/PlayerHosting.h"
 #include "app/QZHelper.h"
 #include "app/QZVideoCell.h"
 #include "app/VideoModel.h"
@@ -19,16 +21,15 @@
 #include "platform/sdk/Log.h"
 #include "platform/sdk/RefreshFooter.h"
 #include "platform/sdk/RefreshHeader.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "player/RJPlayer.h"
+#include "player/RJPlayerNotifications.h"
+#include "player/ViewGeometry.h"
 
 namespace {
-
-// FIXME: take these from the player view's constants once it declares them.
-constexpr const char* kPopDetailNotification = "com.wendiko.kRJPlayerPopDetailNotificationKey";
-constexpr const char* kFinishedPlayNotification = "com.wendiko.kRJPlayerFinishedPlayNotificationKey";
-constexpr const char* kFullScreenBtnNotification = "com.wendiko.kRJPlayerFullScreenBtnNotificationKey";
-constexpr const char* kCloseVideoNotification = "com.wendiko.kRJPlayerCloseVideoNotificationKey";
 
 // Process-wide, as the hit rule counts taps across every feed screen of the run.
 std::int64_t gHitsCount = 0;
@@ -67,7 +68,7 @@ void ViewController::viewDidLoad() {
     table()->registerClass<QZVideoCell>(kReuseIdentifier);
     addPullRefresh();
     std::weak_ptr<ViewController> weak = self();
-    ns::NotificationCenter::defaultCenter().addObserver(this, kPopDetailNotification, nullptr,
+    ns::NotificationCenter::defaultCenter().addObserver(this, kRJPlayerPopDetailNotificationKey, nullptr,
                                                         [weak](const ns::Notification& n) {
                                                             if (auto s = weak.lock()) s->popDetail(n);
                                                         });
@@ -251,26 +252,145 @@ void ViewController::setHitsCount(std::int64_t count) { gHitsCount = count; }
 void ViewController::addObserver() {
     std::weak_ptr<ViewController> weak = self();
     auto& center = ns::NotificationCenter::defaultCenter();
-    center.addObserver(this, kFinishedPlayNotification, nullptr, [weak](const ns::Notification& n) {
+    // A second call (the player's return from the detail screen) replaces the registrations, so
+    // each handler still runs once per notification.
+    for (const char* name : {kRJPlayerFinishedPlayNotificationKey, kRJPlayerFullScreenBtnNotificationKey,
+                             kRJPlayerCloseVideoNotificationKey}) {
+        center.removeObserver(this, std::string(name));
+    }
+    center.addObserver(this, kRJPlayerFinishedPlayNotificationKey, nullptr, [weak](const ns::Notification& n) {
         if (auto s = weak.lock()) s->videoDidFinished(n);
     });
-    center.addObserver(this, kFullScreenBtnNotification, nullptr, [weak](const ns::Notification& n) {
+    center.addObserver(this, kRJPlayerFullScreenBtnNotificationKey, nullptr, [weak](const ns::Notification& n) {
         if (auto s = weak.lock()) s->fullScreenBtnClick(n);
     });
-    center.addObserver(this, kCloseVideoNotification, nullptr, [weak](const ns::Notification& n) {
+    center.addObserver(this, kRJPlayerCloseVideoNotificationKey, nullptr, [weak](const ns::Notification& n) {
         if (auto s = weak.lock()) s->closeTheVideo(n);
     });
 }
 
-// FIXME: play orchestration: a tap plays the card's video inline and counts for the hit rule.
-void ViewController::startPlayVideo(ui::Button&) {}
-// FIXME: play orchestration: take the player back from the detail screen.
-void ViewController::popDetail(const ns::Notification&) {}
-// FIXME: play orchestration: fade the finished player out and release it.
-void ViewController::videoDidFinished(const ns::Notification&) {}
-// FIXME: play orchestration: to full screen and back.
-void ViewController::fullScreenBtnClick(const ns::Notification&) {}
-// FIXME: play orchestration: fade the closed floating player out and release it.
-void ViewController::closeTheVideo(const ns::Notification&) {}
-// FIXME: play orchestration: release the player.
-void ViewController::releaseVKPlayer() {}
+std::shared_ptr<ui::View> ViewController::currentBackView() const {
+    return currentCell_ ? currentCell_->backView() : nullptr;
+}
+
+long ViewController::playerScreenType() const {
+    return rjPlayer_ ? static_cast<long>(rjPlayer_->screenType()) : static_cast<long>(RJScreenTypeFullScreen);
+}
+
+void ViewController::startPlayVideo(ui::Button& sender) {
+    const long row = sender.tag();
+    // The list changes at once while the table reloads a turn later: a tap on a card whose row
+    // has just left the list plays nothing.
+    if (row < 0 || static_cast<std::size_t>(row) >= dataSource_.size()) return;
+    currentIndexPath_ = ui::IndexPath::indexPathForRow(row, 0);
+    currentCell_ = std::dynamic_pointer_cast<QZVideoCell>(table()->cellForRowAtIndexPath(*currentIndexPath_));
+    const auto& record = dataSource_[static_cast<std::size_t>(row)];
+    const auto container = currentBackView();
+    if (rjPlayer_) {
+        rjPlayer_->removeFromSuperview();
+        rjPlayer_->setVideoURLStr(record->mp4_url());
+    } else {
+        // FIXME: pass the address as it is once the player's initialiser takes an absent one.
+        rjPlayer_ = RJPlayer::initWithFrame(container ? container->bounds() : ui::Rect{},
+                                            record->mp4_url().value_or(std::string()));
+    }
+    rjPlayer_->setPlayTitle(record->title());
+    if (container) {
+        container->addSubview(rjPlayer_);
+        container->bringSubviewToFront(rjPlayer_);
+    }
+    // A floating player, already inside the card, first slides out of its window.
+    if (rjPlayer_->screenType() == RJScreenTypeSmallScreen) rjPlayer_->reductionWithInterfaceOrientation(container);
+    isSmallScreen_ = false;
+    reloadTable();
+    tryShowHitsInterstitialAd();
+}
+
+bool ViewController::rowIsInSight() {
+    const ui::Rect row = table_->rectForRowAtIndexPath(*currentIndexPath_);
+    const double y = table_->convertRectToView(row, table_->superview().get()).origin.y;
+    const double h = ViewGeometry::height(currentBackView().get());
+    const double screenHeight = ViewGeometry::height(view().get());
+    return !(y - kTopMargin < -h || y > screenHeight);
+}
+
+void ViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (&scrollView != table_.get() || !rjPlayer_ || !rjPlayer_->superview()) return;
+    // A refresh may have left the playing row past the end of the new list: no row, no move.
+    if (!currentIndexPath_ || currentIndexPath_->row >= table_->numberOfRowsInSection(0)) return;
+    const auto isChildOf = [this](const std::shared_ptr<ui::View>& parent) {
+        return parent && rjPlayer_->superview() == parent;
+    };
+    if (!rowIsInSight()) {
+        if (!isChildOf(ui::Application::sharedApplication().keyWindow())) toSmallScreen();
+    } else if (!isChildOf(currentBackView())) {
+        toCell();
+    }
+}
+
+void ViewController::toCell() {
+    currentCell_ = currentIndexPath_
+                       ? std::dynamic_pointer_cast<QZVideoCell>(table()->cellForRowAtIndexPath(*currentIndexPath_))
+                       : nullptr;
+    if (rjPlayer_) rjPlayer_->reductionWithInterfaceOrientation(currentBackView());
+    isSmallScreen_ = false;
+    reloadTable();
+}
+
+void ViewController::toSmallScreen() {
+    if (rjPlayer_) rjPlayer_->toSmallScreen();
+    isSmallScreen_ = true;
+}
+
+void ViewController::toFullScreenWithInterfaceOrientation(long orientation) {
+    if (rjPlayer_) rjPlayer_->toFullScreenWithInterfaceOrientation(orientation);
+}
+
+void ViewController::fullScreenBtnClick(const ns::Notification& notification) {
+    if (PlayerHosting::statusBarForFullScreenButton(notification)) {
+        toFullScreenWithInterfaceOrientation(PlayerHosting::kLandscapeLeft);
+    } else if (isSmallScreen_) {
+        // Out of full screen the player goes back where it came from.
+        toSmallScreen();
+    } else {
+        toCell();
+    }
+}
+
+void ViewController::videoDidFinished(const ns::Notification&) {
+    if (playerScreenType() == RJScreenTypeFullScreen) {
+        toCell();
+        ui::Application::sharedApplication().setStatusBarHidden(false);
+    }
+    fadeOutAndReleasePlayer();
+}
+
+void ViewController::closeTheVideo(const ns::Notification&) { fadeOutAndReleasePlayer(); }
+
+void ViewController::fadeOutAndReleasePlayer() {
+    auto strong = self();
+    PlayerHosting::fadeOutAndRelease([strong] { return strong->rjPlayer_; }, [strong] { strong->releaseVKPlayer(); });
+}
+
+void ViewController::popDetail(const ns::Notification& notification) {
+    rjPlayer_ = notification.object<RJPlayer>();
+    if (rjPlayer_) {
+        if (isSmallScreen_) {
+            toSmallScreen();
+        } else {
+            toCell();
+        }
+    }
+    if (detail_) {
+        auto detailView = detail_->view();
+        ui::View::animateWithDuration(kDetailFadeOutSeconds, [&] { detailView->setAlpha(0); });
+        ns::NotificationCenter::defaultCenter().removeObserver(detail_.get());
+    }
+    addObserver();
+}
+
+void ViewController::releaseVKPlayer() {
+    if (rjPlayer_) rjPlayer_->releaseVKPlayer();
+    rjPlayer_.reset();
+    currentIndexPath_.reset();
+}

@@ -10,10 +10,13 @@
 
 #include "app/DataManager.h"
 #include "platform/sdk/Interstitial.h"
+#include "platform/ui/IndexPath.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
+class DetailViewController;
 class QZVideoCell;
+class RJPlayer;
 class VideoModel;
 
 namespace ns {
@@ -26,12 +29,15 @@ class RefreshHeader;
 }  // namespace sdk
 namespace ui {
 class Button;
-}
+class ScrollView;
+class View;
+}  // namespace ui
 
 // The feed screen: a table of video cards filled from pages of ten records, refreshed from a
 // random offset by pulling down and extended by pulling up, with the bottom banner and the
 // interstitials. It is its table's data source and delegate and its interstitial's delegate.
-// Made with make_shared (it hands weak references to itself out); main thread only.
+// It owns at most one player and moves it between the playing card, the floating window and
+// full screen. Made with make_shared (it hands weak references to itself out); main thread only.
 class ViewController : public ui::ViewController,
                        public ui::TableViewDataSource,
                        public ui::TableViewDelegate,
@@ -45,6 +51,9 @@ public:
     static constexpr double kLaunchInterstitialDelay = 1.2834;
     static constexpr double kPresentInterstitialDelay = 0.6;
     static constexpr std::int64_t kDefaultHitsForOneInterstitial = 3;
+    // Above this line of the screen's view a row counts as scrolled under the navigation bar.
+    static constexpr double kTopMargin = 64;
+    static constexpr double kDetailFadeOutSeconds = 0.5;
 
     static std::shared_ptr<ViewController> init();
     ViewController();
@@ -86,12 +95,25 @@ public:
 
     // The player's side of the screen.
     void addObserver();
+    // A card's play button: the card of the button's tag plays its record.
     void startPlayVideo(ui::Button& sender);
+    // Every scroll event of the table decides between the card and the floating window.
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void toCell();
+    void toSmallScreen();
+    void toFullScreenWithInterfaceOrientation(long orientation);
     void popDetail(const ns::Notification& notification);
     void videoDidFinished(const ns::Notification& notification);
     void fullScreenBtnClick(const ns::Notification& notification);
     void closeTheVideo(const ns::Notification& notification);
+    // Tears the player down and forgets it and its row; the card and the floating flag stay.
     void releaseVKPlayer();
+
+    const std::shared_ptr<RJPlayer>& rjPlayer() const { return rjPlayer_; }
+    const std::optional<ui::IndexPath>& currentIndexPath() const { return currentIndexPath_; }
+    const std::shared_ptr<QZVideoCell>& currentCell() const { return currentCell_; }
+    bool isSmallScreen() const { return isSmallScreen_; }
+    const std::shared_ptr<DetailViewController>& detail() const { return detail_; }
 
     std::int32_t startPos() const { return startPos_; }
     const std::vector<std::shared_ptr<VideoModel>>& dataSource() const { return dataSource_; }
@@ -111,6 +133,11 @@ private:
     void refreshSucceeded(const DataManager::VideoList& videos);
     void loadMoreSucceeded(const DataManager::VideoList& videos);
     void replaceInterstitial();
+    // The player's mode, with no player counting as full screen.
+    long playerScreenType() const;
+    void fadeOutAndReleasePlayer();
+    std::shared_ptr<ui::View> currentBackView() const;
+    bool rowIsInSight();
 
     std::int32_t startPos_ = 0;
     std::vector<std::shared_ptr<VideoModel>> dataSource_;
@@ -120,4 +147,9 @@ private:
     std::shared_ptr<sdk::BannerView> bannerAd_;
     std::shared_ptr<sdk::Interstitial> interstitialAd_;
     RandomUniform random_;
+    std::optional<ui::IndexPath> currentIndexPath_;
+    std::shared_ptr<QZVideoCell> currentCell_;
+    std::shared_ptr<RJPlayer> rjPlayer_;
+    bool isSmallScreen_ = false;
+    std::shared_ptr<DetailViewController> detail_;  // nothing assigns it
 };
