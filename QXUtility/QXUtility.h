@@ -32,3 +32,5 @@
 #include "QXUtility/Views/QXRippleView.h"
 #include "QXUtility/QXImageBitmap.h"
 #include "QXUtility/Categories/Image+QXUtility.h"
+#include "QXUtility/QXUtility+Export.h"
+#include "QXUtility/QXUtility+Merge.h"

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "QXUtility/QXExportRelays.h"
+#include "platform/av/AssetExportSession.h"
+#include "platform/av/MediaLibrary.h"
+#include "platform/av/TimeRange.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/URL.h"
+#include "platform/ui/Geometry.h"
+
+// Writing media into files: photo-library copies and exports of audiovisual assets. Each export
+// returns once it is under way and reports through the caller's four blocks (QXExportRelays.h);
+// progress, success and failure always arrive on the main queue.
+namespace QXUtility {
+
+inline constexpr const char* kErrorDomain = "QXUtility";
+inline constexpr long kErrorCannotWrite = -1041;
+
+// Whether a new file may now be written at the path. Something already there stays when override
+// is false (answer false) and is removed when it is true (the answer is the removal's). A false
+// answer fills the error with the removal's own, else the domain's -1041 "Can't write to this path".
+bool creatableAtFilePath(const std::optional<std::string>& path, bool override, std::optional<ns::Error>* error = nullptr);
+
+// Copies the bytes of a photo-library asset into the directory, under the asset's file name, on
+// a background queue; abort is asked there before each 8192-byte chunk. A file name that is not
+// one plain entry of a directory fails the copy before anything is written.
+void saveALAsset(const std::optional<ns::URL>& assetURL, const std::string& dir, bool override, ExportAbortBlock abort,
+                 ExportProgressBlock progress, ExportSuccessBlock success, ExportFailureBlock failure);
+
+// Exports the asset at the address into the directory, named after its title, in the best file
+// type the export can write. The time range is encoded as a size (width = start, height = end,
+// in seconds); the zero size is the whole asset. No preset name means passthrough. Blocks the
+// caller while the asset's metadata and the writable types are read; abort is asked on the main
+// queue every 0.2 s. A title that is not one plain entry of a directory is passed over for the
+// next one (media-library title, then the address's base name and "id").
+void saveAVAsset(const std::optional<ns::URL>& url, const std::string& dir, bool override, ExportAbortBlock abort,
+                 ExportProgressBlock progress, ExportSuccessBlock success, ExportFailureBlock failure);
+void saveAVAsset(const std::optional<ns::URL>& url, const std::string& dir, const std::optional<std::string>& presetName,
+                 ui::Size timeRange, bool override, ExportAbortBlock abort, ExportProgressBlock progress,
+                 ExportSuccessBlock success, ExportFailureBlock failure);
+
+// The asset's title from its common metadata, in the user's preferred language when an item
+// has one, else the first title; waits for the metadata to load.
+std::optional<std::string> parseMediaTitleFromAVMetadataItemByURL(const ns::URL& url);
+std::optional<av::MediaItem> getMPMediaItemFromPersistentID(std::int64_t persistentID);
+std::optional<std::string> parseMediaTitleFromMPMediaItem(const std::optional<av::MediaItem>& item);
+
+// The preferred video type among the candidates for an asset with video, else the preferred
+// audio type for one with sound, else a QuickTime movie.
+std::string chooseBestExportFileTypeFromTypes(const std::optional<std::vector<std::string>>& types, const av::Asset& asset);
+// Waits for the session's answer.
+std::optional<std::vector<std::string>> determineCompatibleFileTypesForAssetExportSession(
+    const std::shared_ptr<av::AssetExportSession>& session);
+av::TimeRange CGSize2CMTimeRange(ui::Size size, std::int32_t scale);
+
+// Title items in an order of languages: the first language with an item gives its text, else
+// the first item's; nothing without items.
+std::optional<std::string> titleFromMetadataItems(const std::vector<av::MetadataItem>& items,
+                                                  const std::vector<std::string>& preferredLanguages);
+
+}  // namespace QXUtility
