@@ -5,6 +5,7 @@
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/PlayerLayer.h"
+#include "platform/ui/ShapeLayer.h"
 
 namespace render {
 
@@ -38,12 +39,20 @@ void setSourceColor(cairo_t* cr, const ui::Color& c) { cairo_set_source_rgba(cr,
 
 void paintLayerBox(const PaintContext& ctx, const ui::Layer& layer, const ui::Rect& bounds,
                    const std::optional<ui::Color>& background) {
+    paintLayerBackground(ctx, layer, bounds, background);
+    paintLayerBorder(ctx, layer, bounds);
+}
+
+void paintLayerBackground(const PaintContext& ctx, const ui::Layer& layer, const ui::Rect& rect,
+                          const std::optional<ui::Color>& background) {
+    if (!background || background->alpha <= 0) return;
+    roundedRectPath(ctx.cr, rect, layer.cornerRadius());
+    setSourceColor(ctx.cr, *background);
+    cairo_fill(ctx.cr);
+}
+
+void paintLayerBorder(const PaintContext& ctx, const ui::Layer& layer, const ui::Rect& bounds) {
     cairo_t* cr = ctx.cr;
-    if (background && background->alpha > 0) {
-        roundedRectPath(cr, bounds, layer.cornerRadius());
-        setSourceColor(cr, *background);
-        cairo_fill(cr);
-    }
     const double w = layer.borderWidth();
     if (w > 0 && layer.borderColor().alpha > 0) {
         // The border lies inside the bounds, as the phone draws it.
@@ -61,11 +70,15 @@ void paintFreeSublayers(const PaintContext& ctx, const ui::Layer& layer) {
 }
 
 void paintFreeLayer(const PaintContext& ctx, const ui::Layer& layer) {
-    if (layer.isHidden() || layer.opacity() <= 0) return;
+    if (layer.isHidden()) return;
+    // Noted before the early return: a fade from nothing is running too.
+    if (layer.hasRunningAnimations(ctx.now)) ctx.layerAnimating = true;
+    const double opacity = layer.presentationOpacity(ctx.now);
+    if (opacity <= 0) return;
     cairo_t* cr = ctx.cr;
     cairo_save(cr);
-    enterCoordinates(cr, layer.position(), layer.bounds(), layer.affineTransform());
-    const bool group = layer.opacity() < 1;
+    enterCoordinates(cr, layer.position(), layer.bounds(), layer.presentationTransform(ctx.now));
+    const bool group = opacity < 1;
     if (group) cairo_push_group(cr);
     const ui::Rect bounds = layer.bounds();
     if (layer.masksToBounds()) {
@@ -77,11 +90,13 @@ void paintFreeLayer(const PaintContext& ctx, const ui::Layer& layer) {
         paintGradientLayer(ctx, *gradient, bounds);
     } else if (const auto* player = dynamic_cast<const ui::PlayerLayer*>(&layer)) {
         paintPlayerLayer(ctx, *player, bounds);
+    } else if (const auto* shape = dynamic_cast<const ui::ShapeLayer*>(&layer)) {
+        paintShapeLayer(ctx, *shape);
     }
     paintFreeSublayers(ctx, layer);
     if (group) {
         cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, layer.opacity());
+        cairo_paint_with_alpha(cr, opacity);
     }
     cairo_restore(cr);
 }

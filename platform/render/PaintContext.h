@@ -22,6 +22,7 @@ class Layer;
 class Slider;
 class GradientLayer;
 class PlayerLayer;
+class ShapeLayer;
 class View;
 }
 
@@ -37,6 +38,7 @@ struct PaintContext {
     SurfaceCache& surfaces;
     const VideoFrameLookup& video;
     std::vector<ShownVideo>& shownVideo;  // what player layers drew in this frame
+    bool& layerAnimating;                 // set when a layer drew mid-way through an explicit animation
 };
 
 // Moves the context from a superlayer's coordinates into a child's bounds coordinates: the
@@ -50,12 +52,18 @@ void setSourceColor(cairo_t* cr, const ui::Color& c);
 // Background fill and border of a layer's box, with its corner radius.
 void paintLayerBox(const PaintContext& ctx, const ui::Layer& layer, const ui::Rect& bounds,
                    const std::optional<ui::Color>& background);
-// A free-standing layer (not a view's own) with its sublayers, in its superlayer's coordinates.
+// The two halves of the box, for a background that covers more than the bounds.
+void paintLayerBackground(const PaintContext& ctx, const ui::Layer& layer, const ui::Rect& rect,
+                          const std::optional<ui::Color>& background);
+void paintLayerBorder(const PaintContext& ctx, const ui::Layer& layer, const ui::Rect& bounds);
+// A free-standing layer (not a view's own) with its sublayers, in its superlayer's coordinates,
+// at the presentation values of its explicit animations for ctx.now.
 void paintFreeLayer(const PaintContext& ctx, const ui::Layer& layer);
 // The sublayers of a layer that belong to no view, drawn in the layer's bounds coordinates.
 void paintFreeSublayers(const PaintContext& ctx, const ui::Layer& layer);
 void paintGradientLayer(const PaintContext& ctx, const ui::GradientLayer& layer, const ui::Rect& bounds);
 void paintPlayerLayer(const PaintContext& ctx, const ui::PlayerLayer& layer, const ui::Rect& bounds);
+void paintShapeLayer(const PaintContext& ctx, const ui::ShapeLayer& layer);
 
 // A view with its content, sublayers and subviews, in its superview's coordinates, at its
 // presentation values for ctx.now.

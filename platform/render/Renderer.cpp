@@ -13,8 +13,9 @@ Renderer::~Renderer() = default;
 void Renderer::draw(cairo_t* cr, const ui::View& root, ns::Nanos now) {
     // Last frame's pictures go first, so the cache can let them go too.
     shownVideo_.clear();
+    layerAnimating_ = false;
     surfaces_->prune();
-    const PaintContext ctx{cr, now, *text_, *surfaces_, video_, shownVideo_};
+    const PaintContext ctx{cr, now, *text_, *surfaces_, video_, shownVideo_, layerAnimating_};
     paintView(ctx, root);
 }
 

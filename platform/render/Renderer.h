@@ -52,12 +52,16 @@ public:
     // Whether the last frame drawn showed a video picture: the window then keeps looking at the
     // display rate whether a newer one has come.
     bool showsVideo() const { return !shownVideo_.empty(); }
+    // Whether the last frame drew a layer mid-way through an explicit animation: the window then
+    // keeps drawing at the display rate, and draws once more after the animation's end.
+    bool showsLayerAnimation() const { return layerAnimating_; }
     // Whether a video shown in the last frame has a different picture by now.
     bool hasNewVideoFrame(ns::Nanos now) const;
 
 private:
     std::unique_ptr<TextPainter> text_;
     std::vector<ShownVideo> shownVideo_;
+    bool layerAnimating_ = false;
     std::unique_ptr<SurfaceCache> surfaces_;
     VideoFrameLookup video_;
 };

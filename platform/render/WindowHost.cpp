@@ -46,7 +46,8 @@ bool WindowHost::turn() {
     while (loop.runOnce()) dirty_ = true;
     root_->layoutIfNeeded();
     const ns::Nanos now = loop.now();
-    if (!dirty_ && !root_->hasRunningAnimations(now) && !renderer_.hasNewVideoFrame(now)) return false;
+    const bool animating = root_->hasRunningAnimations(now) || renderer_.showsLayerAnimation();
+    if (!dirty_ && !animating && !renderer_.hasNewVideoFrame(now)) return false;
     draw(now);
     return true;
 }
@@ -59,7 +60,7 @@ void WindowHost::run() {
         if (stopped_) break;
         const ns::Nanos now = loop.now();
         // A video on screen is watched at the display rate, like an animation.
-        const bool moving = root_->hasRunningAnimations(now) || renderer_.showsVideo();
+        const bool moving = root_->hasRunningAnimations(now) || renderer_.showsLayerAnimation() || renderer_.showsVideo();
         const ns::Nanos sleep = pacer_.sleepFor(now, lastFrame_, moving, loop.nextDeadline());
         if (sleep > 0) {
             if (auto event = window_->wait(sleep)) handle(*event);

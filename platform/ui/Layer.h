@@ -68,6 +68,15 @@ public:
     const std::vector<Animation>& animations() const { return animations_; }
     void removeAllAnimations() { animations_.clear(); }
 
+    // What is on screen at `now`: the value of the last explicit animation of the key path
+    // that still runs, else the model value. "opacity" animates the opacity; "transform" and
+    // "transform.scale" stand for the whole transform while they run (a number as "transform.scale"
+    // scales both axes). Records of another value kind are ignored.
+    double presentationOpacity(ns::Nanos now) const;
+    AffineTransform presentationTransform(ns::Nanos now) const;
+    // Whether an explicit animation of this layer (not its sublayers) is still running at now.
+    bool hasRunningAnimations(ns::Nanos now) const;
+
     // The view whose layer this is, or nothing for a free-standing layer.
     View* owningView() const { return owner_; }
 

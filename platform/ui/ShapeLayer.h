@@ -16,9 +16,8 @@ struct RoundedRectPath {
     friend bool operator==(const RoundedRectPath&, const RoundedRectPath&) = default;
 };
 
-// A layer that fills and strokes a path, placed with its coordinate origin at the layer's
-// bounds origin.
-// FIXME: the renderer draws neither shape paths nor explicit layer animations yet.
+// A layer that fills and then strokes a path given in the layer's bounds coordinates, like its
+// sublayers. The stroke is centred on the path; an absent colour draws no fill or no stroke.
 class ShapeLayer : public Layer {
 public:
     static std::shared_ptr<ShapeLayer> layer() { return std::make_shared<ShapeLayer>(); }

@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <ostream>
+#include <vector>
 
 #include "platform/render/Bitmap.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/View.h"
+#include "tests/support/TestSupport.h"
 
 namespace render {
 
@@ -37,5 +42,28 @@ constexpr render::Rgba8 kGreen{0, 255, 0, 255};
 inline render::Rgba8 at(const render::Bitmap& b, double x, double y, double scale = 2) {
     return b.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale));
 }
+
+struct Probe {
+    double x, y;
+    render::Rgba8 expected;
+};
+
+inline void expectProbes(const render::Bitmap& b, const std::vector<Probe>& probes) {
+    for (const auto& p : probes) {
+        EXPECT_TRUE(near(at(b, p.x, p.y), p.expected)) << "at (" << p.x << ", " << p.y << ")";
+    }
+}
+
+// A 100 x 100 white screen to draw on, shot at two pixels per point at the virtual clock's time.
+struct WhiteScreen : ::testing::Test {
+    testsupport::VirtualMainLoop main;
+    render::Renderer renderer;
+    std::shared_ptr<ui::View> root = [] {
+        auto v = ui::View::initWithFrame({0, 0, 100, 100});
+        v->setBackgroundColor(ui::Color::whiteColor());
+        return v;
+    }();
+    render::Bitmap shot() { return renderer.snapshot(*root, 2, main.clock().now()); }
+};
 
 }  // namespace rendertest

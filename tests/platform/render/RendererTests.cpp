@@ -24,25 +24,7 @@ std::shared_ptr<ui::View> viewWith(const Rect& frame, Color color) {
     return v;
 }
 
-// A 100 x 100 white screen to draw on.
-struct Screen : ::testing::Test {
-    testsupport::VirtualMainLoop main;
-    render::Renderer renderer;
-    std::shared_ptr<ui::View> root = viewWith({0, 0, 100, 100}, Color::whiteColor());
-
-    render::Bitmap shot() { return renderer.snapshot(*root, 2, main.clock().now()); }
-};
-
-struct Probe {
-    double x, y;
-    Rgba8 expected;
-};
-
-void expectProbes(const render::Bitmap& b, const std::vector<Probe>& probes) {
-    for (const auto& p : probes) {
-        EXPECT_TRUE(near(at(b, p.x, p.y), p.expected)) << "at (" << p.x << ", " << p.y << ")";
-    }
-}
+using Screen = WhiteScreen;
 
 }  // namespace
 

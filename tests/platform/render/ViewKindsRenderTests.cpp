@@ -39,16 +39,7 @@ std::shared_ptr<ui::Image> solidImage(Rgba8 c, int pixels, double scale) {
     return ui::Image::imageWithPixels(pixels, pixels, std::move(rgba), scale);
 }
 
-struct Canvas : ::testing::Test {
-    testsupport::VirtualMainLoop main;
-    render::Renderer renderer;
-    std::shared_ptr<ui::View> root = [] {
-        auto v = ui::View::initWithFrame({0, 0, 100, 100});
-        v->setBackgroundColor(Color::whiteColor());
-        return v;
-    }();
-    render::Bitmap shot() { return renderer.snapshot(*root, 2, main.clock().now()); }
-};
+using Canvas = WhiteScreen;
 
 struct ImageCase {
     const char* name;
