@@ -2,6 +2,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/View.h"
 
@@ -23,6 +24,12 @@ void paintContent(const PaintContext& ctx, const ui::View& view, const ui::Rect&
     }
 }
 
+// A view's background fills its bounds; a bar's may reach beyond them, behind the status bar.
+ui::Rect backgroundRect(const ui::View& view, const ui::Rect& bounds) {
+    const auto* bar = dynamic_cast<const ui::NavigationBar*>(&view);
+    return bar ? bar->backgroundRect(bounds) : bounds;
+}
+
 }  // namespace
 
 void paintView(const PaintContext& ctx, const ui::View& view) {
@@ -41,7 +48,8 @@ void paintView(const PaintContext& ctx, const ui::View& view) {
         roundedRectPath(cr, bounds, layer.cornerRadius());
         cairo_clip(cr);
     }
-    paintLayerBox(ctx, layer, bounds, view.presentationBackgroundColor(ctx.now));
+    paintLayerBackground(ctx, layer, backgroundRect(view, bounds), view.presentationBackgroundColor(ctx.now));
+    paintLayerBorder(ctx, layer, bounds);
     paintContent(ctx, view, bounds);
     paintFreeSublayers(ctx, layer);
     for (const auto& sub : view.subviews()) {

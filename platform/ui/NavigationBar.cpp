@@ -1,5 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
+#include "platform/ui/Application.h"
+
 namespace ui {
 
 NavigationBar::NavigationBar(const Rect& frame) : View(frame), titleLabel_(Label::create(bounds())) {
@@ -10,5 +12,11 @@ NavigationBar::NavigationBar(const Rect& frame) : View(frame), titleLabel_(Label
 }
 
 void NavigationBar::layoutSubviews() { titleLabel_->setFrame(bounds().insetBy(60, 0)); }
+
+Rect NavigationBar::backgroundRect(const Rect& bounds) const {
+    if (barPosition_ != BarPosition::TopAttached) return bounds;
+    const double above = Application::kStatusBarHeight;
+    return {bounds.x(), bounds.y() - above, bounds.width(), bounds.height() + above};
+}
 
 }  // namespace ui

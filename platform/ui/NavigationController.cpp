@@ -24,6 +24,12 @@ private:
     NavigationController* owner_;
 };
 
+// Under a visible status bar the bar's background reaches up behind it, so content scrolled
+// under the bars never shows in the status bar's strip.
+BarPosition topBarPosition() {
+    return Application::sharedApplication().isStatusBarHidden() ? BarPosition::Top : BarPosition::TopAttached;
+}
+
 }  // namespace
 
 NavigationController::~NavigationController() {
@@ -52,6 +58,7 @@ void NavigationController::loadView() {
     auto v = std::make_shared<NavigationView>(screen, this);
     v->setBackgroundColor(Color::whiteColor());
     bar_ = std::make_shared<NavigationBar>(Rect{0, Application::kStatusBarHeight, screen.width(), NavigationBar::kHeight});
+    bar_->setBarPosition(topBarPosition());
     v->addSubview(bar_);
     setView(v);
     if (auto top = topViewController()) install(top);
@@ -83,6 +90,7 @@ void NavigationController::layoutContent() {
     if (!isViewLoaded()) return;
     const Rect b = view()->bounds();
     bar_->setFrame({0, Application::kStatusBarHeight, b.width(), NavigationBar::kHeight});
+    bar_->setBarPosition(topBarPosition());
     if (auto top = topViewController(); top && top->isViewLoaded()) {
         top->view()->setFrame(b);
         adjustInsets(top);
