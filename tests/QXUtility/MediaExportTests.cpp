@@ -159,7 +159,8 @@ TEST_F(MediaExport, theFileIsNamedByTheFirstUsableTitle) {
         exportAsset(ns::URL::URLWithString("file://" + source.string() + query), dir.path());
 
         expectCompleted(dir.path() / c.expected);
-        EXPECT_FALSE(fs::exists(caseHome.path().parent_path() / "escape.mov"));
+        // Nothing but the source and the export, wherever a title pointed.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
     }
 }
 
