@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/AppSession.h"
+#include "platform/render/PlayerFrameProvider.h"
+#include "platform/render/Renderer.h"
 #include "app/QZVideoCell.h"
 #include "app/VideoModel.h"
 #include "platform/av/PlayerItem.h"
@@ -104,6 +108,19 @@ TEST_F(PlayEndToEndTest, tappingPlayInTheRunningAppPlaysTheCardsClipWithItsTimeA
     const auto first = player->leftTimeLabel()->text();
     ASSERT_TRUE(runUntil([&] { return player->leftTimeLabel()->text() > first; }));
     EXPECT_GT(player->progressSlider()->value(), 0);
+
+    // Drawn with the players' pictures, the card's video area shows the clip's sliding bars
+    // (dark to light across its width) where the black player view would otherwise be.
+    render::Renderer renderer;
+    renderer.setVideoFrameLookup(render::PlayerFrameProvider::lookup());
+    const auto shot = renderer.snapshot(*session_->window(), 1, realLoop_->now());
+    int brightest = 0;
+    for (double x = 0; x < 320; x += 4) {
+        const ui::Point p = card->backView()->convertPointToView({x, 60}, nullptr);
+        const auto px = shot.pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+        brightest = std::max(brightest, px.r + px.g + px.b);
+    }
+    EXPECT_GT(brightest, 3 * 120);
 }
 
 }  // namespace
