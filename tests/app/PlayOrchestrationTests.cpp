@@ -176,7 +176,9 @@ TEST_F(PlayOrchestrationTest, scrollingMovesThePlayerBetweenItsCardAndTheFloatin
                     // The card that last took it, which is the row's card while the row is on screen.
                     ASSERT_TRUE(vc_->currentCell());
                     EXPECT_EQ(player->superview(), vc_->currentCell()->backView());
-                    if (cell(c.row)) EXPECT_EQ(vc_->currentCell(), cell(c.row));
+                    if (cell(c.row)) {
+                        EXPECT_EQ(vc_->currentCell(), cell(c.row));
+                    }
                     EXPECT_EQ(player->frame(), (ui::Rect{0, 0, 320, kCard}));
                     EXPECT_EQ(player->screenType(), RJScreenTypeCell);
                     EXPECT_FALSE(vc_->isSmallScreen());
@@ -225,7 +227,7 @@ TEST_F(PlayOrchestrationTest, theFullScreenButtonTurnsThePlayerAndReturnsItToCar
         EXPECT_EQ(player->frame(), before);
         EXPECT_EQ(player->transform(), ui::AffineTransform::identity());
         EXPECT_EQ(player->screenType(), floating ? RJScreenTypeSmallScreen : RJScreenTypeCell);
-        EXPECT_FALSE(player->fullScreenBtn()->isSelected() && !floating);
+        EXPECT_FALSE(player->fullScreenBtn()->isSelected());
         vc_->releaseVKPlayer();
         settle();
     }
