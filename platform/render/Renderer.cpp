@@ -2,11 +2,16 @@
 
 #include "platform/render/Offscreen.h"
 #include "platform/render/PaintContext.h"
+#include "platform/render/PlayerFrameProvider.h"
 #include "platform/ui/View.h"
 
 namespace render {
 
-Renderer::Renderer() : text_(std::make_unique<TextPainter>()), surfaces_(std::make_unique<SurfaceCache>()) {}
+// Player layers show their players' pictures unless a caller (a test) supplies other frames.
+Renderer::Renderer()
+    : text_(std::make_unique<TextPainter>()),
+      surfaces_(std::make_unique<SurfaceCache>()),
+      video_(PlayerFrameProvider::lookup()) {}
 
 Renderer::~Renderer() = default;
 
