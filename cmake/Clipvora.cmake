@@ -24,6 +24,12 @@ function(clipvora_tests name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  # Tests read the bundle: its files and the images drawn at build time must be in place first.
+  foreach(bundle_target clipvora_bundle bundle_images)
+    if(TARGET ${bundle_target})
+      add_dependencies(${name} ${bundle_target})
+    endif()
+  endforeach()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "CLIPVORA_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120)
 endfunction()
