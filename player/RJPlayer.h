@@ -100,6 +100,9 @@ public:
     void moviePlayDidEnd(const ns::Notification& notification);
     // Ends every observation, stops and drops the media player; safe to repeat.
     void releaseVKPlayer();
+    // Saves the picture at the given second of the address to the photo album and logs its
+    // actual time; nothing when the address yields no picture there.
+    void thumbnailImageRequest(double seconds);
 
     // Actions bound by the overlay and the recognizers. The notifications carry the button as
     // std::shared_ptr<ui::Button>, the pop-detail one the view as std::shared_ptr<RJPlayer>.
