@@ -2,9 +2,9 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <regex>
 #include <thread>
 
 #include "platform/av/AssetImageGenerator.h"
@@ -91,15 +91,18 @@ struct ThumbnailFixture : ::testing::Test {
         int timescale;
         double seconds;
     };
-    // The messages logged so far whose text has the form of a media time.
+    // The messages logged so far whose whole text has the form of a media time.
     std::vector<LoggedTime> loggedTimes() {
         sdk::Log::shared().flush();
-        static const std::regex form(R"(^\{(-?\d+)/(\d+) = (-?\d+\.\d{3})\}$)");
         std::vector<LoggedTime> times;
         for (const auto& message : logger->messages()) {
-            std::smatch match;
-            if (!std::regex_match(message.message, match, form)) continue;
-            times.push_back({std::stoll(match[1].str()), std::stoi(match[2].str()), std::stod(match[3].str())});
+            LoggedTime t{};
+            int end = 0;
+            const char* text = message.message.c_str();
+            if (std::sscanf(text, "{%lld/%d = %lf}%n", &t.value, &t.timescale, &t.seconds, &end) == 3 &&
+                static_cast<std::size_t>(end) == message.message.size()) {
+                times.push_back(t);
+            }
         }
         return times;
     }
