@@ -6,8 +6,19 @@
 namespace ns {
 
 namespace {
-std::mutex gMainMutex;
-std::shared_ptr<RunLoop> gMain;  // the one main loop; replaced by tests through setMain()
+
+// The one main loop, replaced by tests through setMain(). Its slot is never destroyed: global-queue
+// workers may still hand work to the main queue while the process runs its static destructors.
+struct MainSlot {
+    std::mutex mutex;
+    std::shared_ptr<RunLoop> loop;
+};
+
+MainSlot& mainSlot() {
+    static auto* slot = new MainSlot();
+    return *slot;
+}
+
 }  // namespace
 
 RunLoop::RunLoop(std::shared_ptr<Clock> clock)
@@ -19,15 +30,17 @@ RunLoop::~RunLoop() = default;
 RunLoop& RunLoop::main() { return *mainShared(); }
 
 std::shared_ptr<RunLoop> RunLoop::mainShared() {
-    std::lock_guard lock(gMainMutex);
-    if (!gMain) gMain = std::make_shared<RunLoop>(std::make_shared<MonotonicClock>());
-    return gMain;
+    auto& slot = mainSlot();
+    std::lock_guard lock(slot.mutex);
+    if (!slot.loop) slot.loop = std::make_shared<RunLoop>(std::make_shared<MonotonicClock>());
+    return slot.loop;
 }
 
 void RunLoop::setMain(std::shared_ptr<RunLoop> loop) {
     if (loop) loop->bindToCurrentThread();
-    std::lock_guard lock(gMainMutex);
-    gMain = std::move(loop);
+    auto& slot = mainSlot();
+    std::lock_guard lock(slot.mutex);
+    slot.loop = std::move(loop);
 }
 
 void RunLoop::bindToCurrentThread() { thread_ = std::this_thread::get_id(); }
