@@ -22,9 +22,10 @@ std::string setting(const char* key, const char* fallback) {
 
 std::shared_ptr<Config> Config::d() {
     // Main thread only, so no lock, as on the phone.
-    static std::shared_ptr<Config> shared;
-    if (!shared) shared = init();
-    return shared;
+    // Never released, as on the phone.
+    static auto* shared = new std::shared_ptr<Config>();
+    if (!*shared) *shared = init();
+    return *shared;
 }
 
 std::shared_ptr<Config> Config::init() {

@@ -43,10 +43,9 @@ struct DataManager::Outcome {
 };
 
 std::shared_ptr<DataManager> DataManager::shareManager() {
-    static ns::dispatch::OnceFlag once;
-    static std::shared_ptr<DataManager> shared;
-    ns::dispatch::once(once, [] { shared = std::make_shared<DataManager>(); });
-    return shared;
+    // Never released, as on the phone: requests still running at exit find it in place.
+    static auto* shared = new std::shared_ptr<DataManager>(std::make_shared<DataManager>());
+    return *shared;
 }
 
 DataManager::Reply DataManager::parseReply(std::string_view data) {

@@ -26,12 +26,13 @@ std::string mainBundlePath() {
 }  // namespace
 
 std::shared_ptr<Bundle> Bundle::mainBundle() {
-    static std::mutex mutex;
-    static std::shared_ptr<Bundle> main;
+    // Never destroyed: workers may still ask for it while static destructors run at exit.
+    static auto* mutex = new std::mutex();
+    static auto* main = new std::shared_ptr<Bundle>();
     std::string path = mainBundlePath();
-    std::lock_guard lock(mutex);
-    if (!main || main->bundlePath() != path) main = std::make_shared<Bundle>(path);
-    return main;
+    std::lock_guard lock(*mutex);
+    if (!*main || (*main)->bundlePath() != path) *main = std::make_shared<Bundle>(path);
+    return *main;
 }
 
 std::shared_ptr<Bundle> Bundle::bundleWithPath(const std::string& path) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <thread>
 #include <vector>
@@ -36,10 +38,25 @@ public:
         idle_.wait(lock, [this] { return pending_ == 0; });
     }
 
+    // At process exit: blocks not yet started are dropped, as when the phone ends an app, and the
+    // ones running get a moment to finish before libraries and static objects are torn down
+    // under them.
+    void quiesce() {
+        std::unique_lock lock(mutex_);
+        closing_ = true;
+        for (auto& q : queues_) {
+            pending_ -= q.size();
+            q.clear();
+        }
+        idle_.notify_all();
+        idle_.wait_for(lock, std::chrono::seconds(5), [this] { return pending_ == 0; });
+    }
+
 private:
     Pool() {
         const unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
         for (unsigned i = 0; i < n; ++i) std::thread([this] { loop(); }).detach();
+        std::atexit([] { shared().quiesce(); });
     }
 
     void loop() {
@@ -47,7 +64,7 @@ private:
             Block block;
             {
                 std::unique_lock lock(mutex_);
-                work_.wait(lock, [this] { return anyQueued(); });
+                work_.wait(lock, [this] { return !closing_ && anyQueued(); });
                 for (auto& q : queues_) {
                     if (!q.empty()) {
                         block = std::move(q.front());
@@ -72,7 +89,8 @@ private:
     std::condition_variable work_;
     std::condition_variable idle_;
     std::array<std::deque<Block>, 4> queues_;
-    size_t pending_ = 0;
+    size_t pending_ = 0;  // queued plus running
+    bool closing_ = false;
 };
 
 }  // namespace

@@ -8,13 +8,14 @@
 namespace ns {
 
 std::shared_ptr<UserDefaults> UserDefaults::standardUserDefaults() {
-    static std::mutex mutex;
-    static std::shared_ptr<UserDefaults> standard;
+    // Never destroyed: workers may still ask for it while static destructors run at exit.
+    static auto* mutex = new std::mutex();
+    static auto* standard = new std::shared_ptr<UserDefaults>();
     std::string id = Bundle::mainBundle()->bundleIdentifier().value_or("clipvora");
     std::string path = Home::directory() + "/Library/Preferences/" + id + ".plist";
-    std::lock_guard lock(mutex);
-    if (!standard || standard->filePath() != path) standard = std::make_shared<UserDefaults>(path);
-    return standard;
+    std::lock_guard lock(*mutex);
+    if (!*standard || (*standard)->filePath() != path) *standard = std::make_shared<UserDefaults>(path);
+    return *standard;
 }
 
 UserDefaults::UserDefaults(std::string filePath) : path_(std::move(filePath)) { reload(); }

@@ -42,9 +42,10 @@ std::shared_ptr<ui::Image> decode(const std::string& bytes) {
 }  // namespace
 
 std::shared_ptr<WebImageManager> WebImageManager::shared() {
-    static std::shared_ptr<WebImageManager> manager =
-        create(ns::Home::directory() + "/Library/Caches/WebImageCache");
-    return manager;
+    // Never released, so downloads still running at exit find it in place.
+    static auto* manager = new std::shared_ptr<WebImageManager>(
+        create(ns::Home::directory() + "/Library/Caches/WebImageCache"));
+    return *manager;
 }
 
 std::shared_ptr<WebImageManager> WebImageManager::create(std::string cacheDirectory, std::size_t memoryBudget,
