@@ -165,7 +165,9 @@ TEST(RJPlayerControls, buttonsReportThroughTheirNotifications) {
         if (!c.tapClose) {
             // The flip comes before the post, so the observer reads the new state.
             EXPECT_EQ(button->isSelected(), c.controlsShown) << c.what;
-            if (!log.entries.empty()) EXPECT_TRUE(log.entries[0].selected) << c.what;
+            if (!log.entries.empty()) {
+                EXPECT_TRUE(log.entries[0].selected) << c.what;
+            }
         }
     }
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
 #include <httplib.h>
 
 #include <thread>
@@ -9,16 +11,8 @@
 
 namespace {
 
-constexpr ns::Nanos kWait = 20 * ns::kNanosPerSecond;
 
-// The main loop on the real clock, since the FFmpeg engine decodes in real time.
-struct RealMainLoop {
-    std::shared_ptr<ns::RunLoop> loop = std::make_shared<ns::RunLoop>(std::make_shared<ns::MonotonicClock>());
-    std::shared_ptr<ns::RunLoop> previous = ns::RunLoop::mainShared();
-    RealMainLoop() { ns::RunLoop::setMain(loop); }
-    ~RealMainLoop() { ns::RunLoop::setMain(previous); }
-    bool runUntil(const std::function<bool()>& pred) { return loop->runUntil(pred, kWait); }
-};
+using testsupport::RealMainLoop;
 
 // Serves a directory on loopback for the scope.
 struct LoopbackServer {

@@ -54,7 +54,9 @@ TEST(RJPlayerPlayback, addressTakesTheRemoteBranchOnlyForAnHttpSchemeInAnyCase) 
         ASSERT_EQ(item != nullptr, c.item) << what;
         if (!item) continue;
         EXPECT_EQ(!item->asset()->URL().isFileURL(), c.remote) << what;
-        if (!c.url.empty()) EXPECT_EQ(item->asset()->URL().absoluteString(), c.url) << what;
+        if (!c.url.empty()) {
+            EXPECT_EQ(item->asset()->URL().absoluteString(), c.url) << what;
+        }
     }
 }
 

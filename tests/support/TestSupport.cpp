@@ -50,4 +50,12 @@ VirtualMainLoop::VirtualMainLoop()
 
 VirtualMainLoop::~VirtualMainLoop() { ns::RunLoop::setMain(previous_); }
 
+RealMainLoop::RealMainLoop()
+    : loop_(std::make_shared<ns::RunLoop>(std::make_shared<ns::MonotonicClock>())),
+      previous_(ns::RunLoop::mainShared()) {
+    ns::RunLoop::setMain(loop_);
+}
+
+RealMainLoop::~RealMainLoop() { ns::RunLoop::setMain(previous_); }
+
 }  // namespace testsupport

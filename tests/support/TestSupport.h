@@ -59,4 +59,20 @@ private:
     std::shared_ptr<ns::RunLoop> previous_;
 };
 
+// Installs a fresh main run loop on the monotonic clock for the scope, for integration tests
+// whose work (decoding, network) runs in real time; waits are bounded.
+class RealMainLoop {
+public:
+    RealMainLoop();
+    ~RealMainLoop();
+    ns::RunLoop& loop() { return *loop_; }
+    bool runUntil(const std::function<bool()>& pred, ns::Nanos realTimeout = 20 * ns::kNanosPerSecond) {
+        return loop_->runUntil(pred, realTimeout);
+    }
+
+private:
+    std::shared_ptr<ns::RunLoop> loop_;
+    std::shared_ptr<ns::RunLoop> previous_;
+};
+
 }  // namespace testsupport

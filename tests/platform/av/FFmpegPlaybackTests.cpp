@@ -21,17 +21,8 @@ using avtest::Clips;
 
 namespace {
 
-constexpr ns::Nanos kWait = 20 * ns::kNanosPerSecond;
 
-// The main loop on the real clock: the FFmpeg engine decodes in real time.
-struct RealMainLoop {
-    std::shared_ptr<ns::RunLoop> loop = std::make_shared<ns::RunLoop>(std::make_shared<ns::MonotonicClock>());
-    std::shared_ptr<ns::RunLoop> previous = ns::RunLoop::mainShared();
-
-    RealMainLoop() { ns::RunLoop::setMain(loop); }
-    ~RealMainLoop() { ns::RunLoop::setMain(previous); }
-    bool runUntil(const std::function<bool()>& pred) { return loop->runUntil(pred, kWait); }
-};
+using testsupport::RealMainLoop;
 
 std::shared_ptr<PlayerItem> fileItem(const std::filesystem::path& path) {
     return PlayerItem::playerItemWithURL(ns::URL::fileURLWithPath(path.string()));
@@ -81,7 +72,7 @@ TEST(FFmpegPlayback, playsToTheEndPostsOnceAndPauses) {
     p.player->play();
 
     ASSERT_TRUE(p.main.runUntil([&] { return p.ends > 0; }));
-    p.main.loop->advance(0);
+    p.main.loop().advance(0);
     EXPECT_EQ(p.ends, 1);
     EXPECT_EQ(p.player->rate(), 0.0);
     EXPECT_EQ(p.player->currentTime(), p.item->duration());

@@ -51,7 +51,9 @@ TEST(ImageCacheTest, memoryStaysWithinItsBudgetDroppingTheLeastRecentlyUsed) {
         // Only absent keys are looked up, since a hit would change the eviction order; with the
         // cost equal to the held images' sum, the held ones are all there.
         for (const auto& key : keys) {
-            if (!step.held.count(key)) EXPECT_EQ(cache.imageFromMemoryCache(key), nullptr) << key;
+            if (!step.held.count(key)) {
+                EXPECT_EQ(cache.imageFromMemoryCache(key), nullptr) << key;
+            }
         }
     }
 }

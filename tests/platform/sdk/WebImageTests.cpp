@@ -264,7 +264,9 @@ TEST_F(WebImageTest, freshManagerReadsTheDiskCacheAndRefetchesABrokenFile) {
         }
         const std::string file = sdk::ImageCache(cacheDir(), 0).diskPathForKey(server_.url(c.path));
         ASSERT_TRUE(ns::FileManager::fileExistsAtPath(file));
-        if (c.breakFile) ASSERT_TRUE(ns::FileManager::writeAtomically(file, "\x89PNG cut short"));
+        if (c.breakFile) {
+            ASSERT_TRUE(ns::FileManager::writeAtomically(file, "\x89PNG cut short"));
+        }
 
         auto fresh = makeManager();
         auto view = ui::ImageView::create();
