@@ -5,11 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The plain build is optimised without debug info and the sanitizer build keeps line tables only:
+# both compile markedly faster that way, which keeps the suite quick on a small machine.
 build=build
-extra=()
+extra=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2" "-DCMAKE_C_FLAGS_RELEASE=-O2")
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
-  extra=(-DCLIPVORA_SANITIZE=ON -DCLIPVORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug)
+  extra=(-DCLIPVORA_SANITIZE=ON -DCLIPVORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+         "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O0 -g1")
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
