@@ -50,6 +50,8 @@ struct Rect {
     // Moves the origin by (dx, dy) and shrinks the size by twice that; a negative result
     // collapses to the null rectangle, like CGRectInset.
     Rect insetBy(double dx, double dy) const;
+    // The smallest rectangle holding the four corners of a mapped rectangle.
+    static Rect boundingBox(const Point (&corners)[4]);
 
     friend bool operator==(const Rect&, const Rect&) = default;
 };

@@ -209,14 +209,7 @@ Point View::convertPointFromView(Point p, const View* view) const {
 Rect View::convertRectToView(const Rect& r, const View* view) const {
     const Point pts[4] = {convertPointToView({r.minX(), r.minY()}, view), convertPointToView({r.maxX(), r.minY()}, view),
                           convertPointToView({r.minX(), r.maxY()}, view), convertPointToView({r.maxX(), r.maxY()}, view)};
-    double x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
-    for (const auto& p : pts) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
+    return Rect::boundingBox(pts);
 }
 
 Rect View::convertRectFromView(const Rect& r, const View* view) const {
