@@ -38,7 +38,7 @@ std::vector<MetadataItem> titleItems(const AVDictionary* tags) {
 
 Asset::Loaded Asset::probe(const ns::URL& url) {
     Loaded loaded{Time::invalid(), {}, {}};
-    ffmpeg::FormatPtr format = ffmpeg::openInput(ffmpeg::addressFor(url), nullptr);
+    ffmpeg::FormatPtr format = ffmpeg::openInput(url, nullptr);
     if (!format) return loaded;
     std::int32_t timescale = 1'000'000;
     for (unsigned i = 0; i < format->nb_streams; ++i) {

@@ -58,7 +58,7 @@ private:
 
 bool TrackReader::openClip(std::string* error) {
     const Clip& clip = clips_[clipIndex_];
-    source_ = ffmpeg::openInput(ffmpeg::addressFor(clip.segment->source.sourceURL), error);
+    source_ = ffmpeg::openInput(clip.segment->source.sourceURL, error);
     if (!source_) return false;
     streamIndex_ = clip.segment->source.trackID;
     if (streamIndex_ < 0 || streamIndex_ >= static_cast<int>(source_->nb_streams)) {
@@ -141,7 +141,7 @@ std::vector<Clip> clipsOf(const MutableCompositionTrack& track, ns::Nanos w0, ns
 // The coded parameters of a track's first piece.
 bool copyParameters(const MutableCompositionTrack& track, AVStream* out, std::string* error) {
     const auto& source = track.segments().front().source;
-    ffmpeg::FormatPtr in = ffmpeg::openInput(ffmpeg::addressFor(source.sourceURL), error);
+    ffmpeg::FormatPtr in = ffmpeg::openInput(source.sourceURL, error);
     if (!in) return false;
     if (source.trackID < 0 || source.trackID >= static_cast<int>(in->nb_streams)) {
         if (error) *error = "the source has no such track";
@@ -169,7 +169,7 @@ std::vector<std::string> AssetExportSession::compatibleFileTypes() const {
     for (const auto& track : composition_->tracks()) {
         if (track->segments().empty()) continue;
         const auto& source = track->segments().front().source;
-        ffmpeg::FormatPtr in = ffmpeg::openInput(ffmpeg::addressFor(source.sourceURL), nullptr);
+        ffmpeg::FormatPtr in = ffmpeg::openInput(source.sourceURL, nullptr);
         if (!in || source.trackID >= static_cast<int>(in->nb_streams)) return {};
         codecs.push_back(in->streams[source.trackID]->codecpar->codec_id);
     }

@@ -66,7 +66,7 @@ std::shared_ptr<VideoFrame> AssetImageGenerator::copyCGImageAtTime(Time requeste
     if (error) error->reset();
     if (!requestedTime.isNumeric()) return fail(kMediaErrorUnknown, "The requested time is not a time.");
     std::string openError;
-    ffmpeg::FormatPtr format = ffmpeg::openInput(ffmpeg::addressFor(asset_->URL()), &openError);
+    ffmpeg::FormatPtr format = ffmpeg::openInput(asset_->URL(), &openError);
     if (!format) return fail(kMediaErrorFileFormatNotRecognized, openError);
     const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) return fail(kMediaErrorNoDataCaptured, "The media has no pictures.");

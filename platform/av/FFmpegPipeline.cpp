@@ -40,7 +40,7 @@ struct FFmpegPipeline::Context {
 };
 
 FFmpegPipeline::FFmpegPipeline(const ns::URL& url, Callbacks callbacks, std::shared_ptr<FrameQueue> frames)
-    : address_(ffmpeg::addressFor(url)), callbacks_(std::move(callbacks)), frames_(std::move(frames)),
+    : url_(url), callbacks_(std::move(callbacks)), frames_(std::move(frames)),
       ctx_(std::make_unique<Context>()) {}
 
 FFmpegPipeline::~FFmpegPipeline() {
@@ -90,7 +90,7 @@ bool FFmpegPipeline::open() {
         return false;
     };
     std::string error;
-    ctx_->format = ffmpeg::openInput(address_, &error, &aborted_);
+    ctx_->format = ffmpeg::openInput(url_, &error, &aborted_);
     if (!ctx_->format) return fail(error);
     ctx_->videoIndex = av_find_best_stream(ctx_->format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     ctx_->audioIndex = av_find_best_stream(ctx_->format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);

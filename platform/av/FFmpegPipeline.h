@@ -54,7 +54,7 @@ private:
     void audioLoop();
     bool waitForRoom();
 
-    const std::string address_;
+    const ns::URL url_;
     Callbacks callbacks_;
     std::shared_ptr<FrameQueue> frames_;
     std::shared_ptr<AudioBuffer> audio_;

@@ -1,19 +1,32 @@
 #include "platform/av/FFmpegSupport.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 namespace av::ffmpeg {
 
 namespace {
 
-int interruptCallback(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
+int interruptCallback(void* opaque) { return static_cast<const std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
 
-}  // namespace
+// HLS fetches its playlists and segments through the same list, and keys through "crypto".
+constexpr const char* kRemoteProtocols = "http,https,tcp,tls,crypto";
+constexpr const char* kLocalProtocols = "file";
 
-std::string addressFor(const ns::URL& url) {
-    if (url.isFileURL()) return url.path();
-    // Schemes are case-insensitive, but FFmpeg finds its protocols by their lower-case names.
+bool isRemote(const ns::URL& url) {
+    if (!url.scheme()) return false;
+    std::string scheme = *url.scheme();
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "http" || scheme == "https";
+}
+
+// What FFmpeg opens for an address: the path of a file address, the text of an http(s) one with
+// its scheme in lower case (FFmpeg finds its protocols by their lower-case names).
+std::string remoteAddress(const ns::URL& url) {
     std::string address = url.absoluteString();
     const std::size_t schemeLength = url.scheme() ? url.scheme()->size() : 0;
     for (std::size_t i = 0; i < schemeLength && i < address.size(); ++i) {
@@ -21,6 +34,8 @@ std::string addressFor(const ns::URL& url) {
     }
     return address;
 }
+
+}  // namespace
 
 ns::Nanos toNanos(std::int64_t ts, AVRational tb) {
     if (ts == AV_NOPTS_VALUE) return -1;
@@ -33,29 +48,40 @@ std::string errorText(int code) {
     return buf;
 }
 
-FormatPtr openInput(const std::string& address, std::string* error, std::atomic<bool>* abortFlag) {
+FormatPtr openInput(const ns::URL& url, std::string* error, const std::atomic<bool>* abortFlag) {
+    auto fail = [error](std::string why) {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    std::string address;
+    const char* protocols = nullptr;
+    if (isRemote(url)) {
+        address = remoteAddress(url);
+        protocols = kRemoteProtocols;
+    } else if (url.isFileURL()) {
+        address = url.path();
+        // A device, pipe or directory would block the reader or mean nothing as media.
+        struct stat info {};
+        if (::stat(address.c_str(), &info) != 0) return fail("cannot open the media: " + std::string(std::strerror(errno)));
+        if (!S_ISREG(info.st_mode)) return fail("cannot open the media: not a regular file");
+        protocols = kLocalProtocols;
+    } else {
+        return fail("cannot open the media: only http, https and file addresses play");
+    }
     static std::once_flag network;
     std::call_once(network, [] { avformat_network_init(); });
     AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) {
-        if (error) *error = "out of memory";
-        return nullptr;
-    }
-    if (abortFlag) raw->interrupt_callback = AVIOInterruptCB{&interruptCallback, abortFlag};
+    if (!raw) return fail("out of memory");
+    if (abortFlag) raw->interrupt_callback = AVIOInterruptCB{&interruptCallback, const_cast<std::atomic<bool>*>(abortFlag)};
     AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", protocols, 0);
     // A stalled server gives up after this many microseconds rather than hanging the caller.
     av_dict_set(&options, "rw_timeout", "15000000", 0);
     const int opened = avformat_open_input(&raw, address.c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0) {
-        if (error) *error = "cannot open the media: " + errorText(opened);
-        return nullptr;
-    }
+    if (opened < 0) return fail("cannot open the media: " + errorText(opened));
     FormatPtr format(raw);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0) {
-        if (error) *error = "cannot read the media's streams";
-        return nullptr;
-    }
+    if (avformat_find_stream_info(format.get(), nullptr) < 0) return fail("cannot read the media's streams");
     return format;
 }
 

@@ -28,14 +28,15 @@ struct CodecCloser {
 };
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
 
-// What FFmpeg opens for an address: the path of a file address, the text of any other.
-std::string addressFor(const ns::URL& url);
 ns::Nanos toNanos(std::int64_t ts, AVRational tb);  // -1 for no timestamp
 std::string errorText(int code);
 
-// Opens and reads the stream information; null with *error filled on failure. The flag, when
-// given, interrupts blocking network input once it is set.
-FormatPtr openInput(const std::string& address, std::string* error, std::atomic<bool>* abortFlag = nullptr);
+// Opens and reads the stream information; null with *error filled on failure. Only http(s)
+// addresses (through FFmpeg's network protocols alone) and file addresses of regular files
+// (through its file protocol alone) open, so an address from outside can neither reach another
+// protocol nor block on a device or a pipe. The flag, when given, interrupts blocking input
+// (the open itself and every later read) once it is set.
+FormatPtr openInput(const ns::URL& url, std::string* error, const std::atomic<bool>* abortFlag = nullptr);
 // The decoder for a stream; null when there is none or it will not open.
 CodecPtr openDecoder(const AVStream* stream);
 // A decoded picture as a tightly packed RGBA frame; the converter is made or reused in *scaler.
