@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite.
 #   scripts/test.sh              the ordinary build (build/)
-#   scripts/test.sh --sanitize   the same under AddressSanitizer and UBSan (build-asan/)
+#   scripts/test.sh --sanitize   the same built by clang under AddressSanitizer and UBSan (build-san/),
+#                                with the fuzz targets, each run for a bounded time as a test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,8 +11,11 @@ cd "$(dirname "$0")/.."
 build=build
 extra=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2" "-DCMAKE_C_FLAGS_RELEASE=-O2")
 if [ "${1:-}" = "--sanitize" ]; then
-  build=build-asan
-  extra=(-DCLIPVORA_SANITIZE=ON -DCLIPVORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+  build=build-san
+  # Coverage instrumentation everywhere lets the fuzz targets link against the same libraries.
+  export CC=clang CXX=clang++
+  extra=(-DCLIPVORA_SANITIZE=ON -DCLIPVORA_FUZZERS=ON -DCLIPVORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+         "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link" "-DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link"
          "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O0 -g1")
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

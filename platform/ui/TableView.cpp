@@ -63,7 +63,8 @@ void TableView::reloadData() {
         if (cell->reuseIdentifier()) pool_[*cell->reuseIdentifier()].push_back({cell, row});
     }
     updateVisibleCells();
-    for (auto& [row, cell] : old) {
+    for (auto& entry : old) {
+        const auto& cell = entry.second;
         const bool reused = std::any_of(visible_.begin(), visible_.end(), [&](const auto& v) { return v.second == cell; });
         if (!reused) cell->removeFromSuperview();
     }
