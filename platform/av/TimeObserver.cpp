@@ -6,9 +6,9 @@ namespace av {
 
 TimeObserver::~TimeObserver() { stop(); }
 
-void TimeObserver::deliver(Time now, bool force) {
+void TimeObserver::deliver(Time now) {
     if (!timer_ || !block_) return;
-    if (!force && now == last_ && last_.isValid()) return;
+    if (now == last_ && last_.isValid()) return;
     last_ = now;
     // The block may remove this observer; keep it alive for the call.
     const Block block = block_;

@@ -27,8 +27,8 @@ public:
 private:
     friend class Player;
 
-    // Calls the block when the time moved since the last call, or always when forced.
-    void deliver(Time now, bool force);
+    // Calls the block when the time moved since the last call.
+    void deliver(Time now);
     void stop();
 
     const ns::Nanos interval_ns_;

@@ -52,19 +52,20 @@ struct Playback {
 
 }  // namespace
 
-TEST(FFmpegPlayback, fileBecomesReadyWithItsDurationAndLoadsToTheEnd) {
+TEST(FFmpegPlayback, fileBecomesReadyWithItsDurationAndLoadsAheadWhilePaused) {
     Playback p(fileItem(Clips::shared().threeSeconds()));
 
     ASSERT_TRUE(p.waitUntilSettled());
     EXPECT_EQ(p.item->status(), PlayerItemStatus::ReadyToPlay);
     EXPECT_NEAR(p.item->duration().seconds(), 3.0, 0.1);
     EXPECT_EQ(p.item->asset()->duration(), p.item->duration());
-    ASSERT_TRUE(p.main.runUntil([&] {
-        const auto& ranges = p.item->loadedTimeRanges();
-        return !ranges.empty() && ranges.back().end().seconds() >= p.item->duration().seconds() - 0.1;
-    }));
+    ASSERT_TRUE(p.main.runUntil([&] { return p.item->playbackLikelyToKeepUp(); }));
+    const auto& ranges = p.item->loadedTimeRanges();
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_EQ(ranges.front().start.seconds(), 0.0);
+    EXPECT_GE(ranges.back().end().seconds(), 1.0);
     EXPECT_FALSE(p.item->playbackBufferEmpty());
-    EXPECT_TRUE(p.item->playbackLikelyToKeepUp());
+    EXPECT_EQ(p.player->currentTime().seconds(), 0.0);
 }
 
 TEST(FFmpegPlayback, playsToTheEndPostsOnceAndPauses) {
@@ -88,7 +89,7 @@ TEST(FFmpegPlayback, seekLandsAtTheTargetAndShowsItsPicture) {
 
     EXPECT_EQ(finished, true);
     EXPECT_NEAR(p.player->currentTime().seconds(), 2.0, 0.05);
-    std::shared_ptr<const av::VideoFrame> frame;
+    std::shared_ptr<const av::VideoPicture> frame;
     ASSERT_TRUE(p.main.runUntil([&] { return (frame = p.player->currentVideoFrame(0)) != nullptr; }));
     EXPECT_NEAR(ns::toSeconds(frame->pts_ns), 2.0, 0.05);
 }
@@ -104,12 +105,12 @@ TEST(FFmpegPlayback, newestDueFrameIsHandedOverWhilePlayingEvenWhenNobodyTookThe
     const double now_s = p.player->currentTime().seconds();
 
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->width, 320);
-    EXPECT_EQ(frame->height, 180);
+    EXPECT_EQ(frame->width(), 320);
+    EXPECT_EQ(frame->height(), 180);
     EXPECT_LE(ns::toSeconds(frame->pts_ns), now_s);
     EXPECT_GT(ns::toSeconds(frame->pts_ns), now_s - 0.5);
-    ASSERT_EQ(frame->rgba.size(), 320u * 180u * 4u);
-    EXPECT_EQ(frame->rgba[3], 255);
+    EXPECT_GE(frame->stride(), 320 * 4);
+    EXPECT_EQ(frame->pixel(160, 90) >> 24, 0xffu) << "video is opaque";
     // Asked again before the next picture is due, the same picture comes back.
     EXPECT_EQ(p.player->currentVideoFrame(0), p.player->currentVideoFrame(0));
 }
@@ -155,13 +156,14 @@ TEST(FFmpegPlayback, audioDeviceDrivesTheClockWhenOneOpens) {
     RealMainLoop main;
     bool ready = false, ended = false;
     av::MediaEngine::Events events;
-    events.ready = [&](Time) { ready = true; };
+    events.ready = [&](Time, av::PresentationSize) { ready = true; };
     events.failed = [&](std::string) { ready = true; };
     events.playedToEnd = [&] { ended = true; };
     av::FFmpegEngine engine(ns::URL::fileURLWithPath(Clips::shared().oneSecond().string()), events);
 
     ASSERT_TRUE(main.runUntil([&] { return ready; }));
-    if (!engine.usesAudioClock()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    // The device opens on the decoder's thread, once the engine knows there is sound.
+    ASSERT_TRUE(main.runUntil([&] { return engine.usesAudioClock(); })) << "no sound device opened";
     engine.setRate(1);
     ASSERT_TRUE(main.runUntil([&] { return ended; }));
     EXPECT_NEAR(engine.currentTime().seconds(), 1.0, 0.1);

@@ -248,10 +248,9 @@ TEST(PlayerScripted, newestDueFrameIsHandedOver) {
     ScriptedFixture f;
     av::ScriptedMedia media;
     for (int i = 0; i < 3; ++i) {
-        auto frame = std::make_shared<av::VideoFrame>();
-        frame->width = frame->height = 1;
+        auto frame = std::make_shared<av::VideoPicture>(1, 1);
         frame->pts_ns = ns::millis(400) * i;
-        frame->rgba = {static_cast<std::uint8_t>(i), 0, 0, 255};
+        frame->setPixel(0, 0, 0xff000000u | static_cast<std::uint32_t>(i));
         media.frames.push_back(frame);
     }
     f.library.add(kAddress, media);
@@ -261,7 +260,7 @@ TEST(PlayerScripted, newestDueFrameIsHandedOver) {
     player->play();
 
     f.advance(ns::millis(799));
-    EXPECT_EQ(player->currentVideoFrame(0)->rgba[0], 1);
+    EXPECT_EQ(player->currentVideoFrame(0)->pixel(0, 0), 0xff000001u);
     f.advance(ns::millis(1));
-    EXPECT_EQ(player->currentVideoFrame(0)->rgba[0], 2);
+    EXPECT_EQ(player->currentVideoFrame(0)->pixel(0, 0), 0xff000002u);
 }

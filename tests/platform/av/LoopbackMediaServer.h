@@ -1,0 +1,65 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace avtest {
+
+// Serves the files of one directory on 127.0.0.1 the way servers in the wild do, from a raw
+// socket so every detail of the reply is the test's: one that answers byte ranges, a plain
+// HTTP/1.0 static server that ignores them, one slower than the video, one that cuts the
+// connection part way through the body, and one that never answers at all.
+class LoopbackMediaServer {
+public:
+    struct Behaviour {
+        bool ranges = true;                          // false: HTTP/1.0, no Accept-Ranges, Range ignored
+        std::size_t bytesPerSecond = 0;              // 0: as fast as the socket takes it
+        std::optional<double> cutAfterFraction;      // the connection closes at this share of the file
+        bool neverAnswers = false;                   // reads the request and then keeps silent
+    };
+
+    LoopbackMediaServer(std::filesystem::path dir, Behaviour behaviour);
+    ~LoopbackMediaServer();  // stops serving, also in the middle of a slow or silent reply
+    LoopbackMediaServer(const LoopbackMediaServer&) = delete;
+    LoopbackMediaServer& operator=(const LoopbackMediaServer&) = delete;
+
+    bool isListening() const { return port_ > 0; }
+    std::string url(const std::string& name) const;
+    // Requests received so far.
+    int requests() const;
+
+private:
+    struct Request {
+        std::string path;
+        std::optional<std::size_t> rangeStart;
+    };
+
+    void acceptLoop();
+    void serve(int client);
+    bool reply(int client, const Request& request);
+    bool sendPaced(int client, const std::string& bytes);
+    bool sendAll(int client, const char* data, std::size_t size);
+    // Waits for the given time unless the server stops first; false once stopping.
+    bool pause(std::chrono::nanoseconds span);
+
+    const std::filesystem::path dir_;
+    const Behaviour behaviour_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread acceptor_;
+
+    mutable std::mutex mutex_;  // guards all below
+    std::condition_variable stopping_;
+    bool stopped_ = false;
+    int requests_ = 0;
+    std::vector<int> clients_;
+    std::vector<std::thread> handlers_;
+};
+
+}  // namespace avtest
