@@ -6,12 +6,14 @@
 #include <optional>
 #include <thread>
 
+#include "platform/av/AudioOutput.h"
 #include "platform/av/FFmpegEngine.h"
 #include "platform/av/Player.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "tests/support/TestSupport.h"
 #include "tests/platform/av/TestClips.h"
+#include "tests/support/LoopbackMediaServer.h"
+#include "tests/support/TestSupport.h"
 
 using av::Player;
 using av::PlayerItem;
@@ -47,6 +49,14 @@ struct Playback {
     }
     bool waitUntilSettled() {
         return main.runUntil([&] { return item->status() != PlayerItemStatus::Unknown; });
+    }
+    // For conditions that other threads change without posting to the main queue: the loop
+    // looks again at a display's pace.
+    bool waitFor(const std::function<bool()>& condition) {
+        auto display = main.loop().scheduleTimer(ns::millis(10), true, [](ns::Timer&) {}, ns::RunLoopMode::Common);
+        const bool met = main.runUntil(condition);
+        display->invalidate();
+        return met;
     }
 };
 
@@ -167,4 +177,36 @@ TEST(FFmpegPlayback, audioDeviceDrivesTheClockWhenOneOpens) {
     engine.setRate(1);
     ASSERT_TRUE(main.runUntil([&] { return ended; }));
     EXPECT_NEAR(engine.currentTime().seconds(), 1.0, 0.1);
+}
+
+// A server that never answers must not hold the app: the player goes at once, and the read it
+// was blocked in stops through FFmpeg's interrupt callback (the server sees the client hang up
+// long before any network time-out).
+TEST(FFmpegPlayback, releasingAPlayerNeverWaitsForAServerThatDoesNotAnswer) {
+    testsupport::LoopbackMediaServer silent(Clips::shared().dir(), {.neverAnswers = true});
+    ASSERT_TRUE(silent.isListening());
+    {
+        Playback p(PlayerItem::playerItemWithURL(*ns::URL::URLWithString(silent.url("three.mp4"))));
+        ASSERT_TRUE(silent.waitForRequests(1, std::chrono::seconds(10)));
+    }
+    EXPECT_TRUE(silent.waitForHangUps(1, std::chrono::seconds(5)));
+}
+
+// A device wakes many times a second even for silence: while nothing plays it is closed.
+TEST(FFmpegPlayback, theSoundDeviceClosesWhileNothingPlaysAndOpensAgainToPlay) {
+    testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    Playback p(fileItem(Clips::shared().threeSeconds()));
+    p.player->play();
+    ASSERT_TRUE(p.waitFor([&] { return p.player->currentTime().seconds() >= 0.3; }));
+    const auto output = av::AudioOutput::shared();
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(output->isDeviceOpen());
+
+    p.player->pause();
+    ASSERT_TRUE(p.waitFor([&] { return !output->isDeviceOpen(); }));
+    const double pausedAt = p.player->currentTime().seconds();
+    p.player->play();
+
+    ASSERT_TRUE(p.waitFor([&] { return p.player->currentTime().seconds() >= pausedAt + 0.3; }));
+    EXPECT_TRUE(output->isDeviceOpen());
 }

@@ -14,7 +14,7 @@
 #include "platform/av/Player.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "tests/platform/av/LoopbackMediaServer.h"
+#include "tests/support/LoopbackMediaServer.h"
 #include "tests/support/TestSupport.h"
 #include "tools/mediagen/TestMp4.h"
 
@@ -156,7 +156,7 @@ const std::vector<Case>& cases() {
 
 // One server of each kind in the wild, over the clips' directory.
 struct Servers {
-    using Behaviour = avtest::LoopbackMediaServer::Behaviour;
+    using Behaviour = testsupport::LoopbackMediaServer::Behaviour;
 
     explicit Servers(const std::filesystem::path& dir)
         : ranges(dir, Behaviour{}),
@@ -172,7 +172,7 @@ struct Servers {
     }
 
     ns::URL address(Source source, const std::filesystem::path& dir, const std::string& file) const {
-        const avtest::LoopbackMediaServer* server = nullptr;
+        const testsupport::LoopbackMediaServer* server = nullptr;
         switch (source) {
             case Source::File: return ns::URL::fileURLWithPath((dir / file).string());
             case Source::Ranges: server = &ranges; break;
@@ -183,7 +183,7 @@ struct Servers {
         return *ns::URL::URLWithString(server->url(file));
     }
 
-    avtest::LoopbackMediaServer ranges, noRanges, slow, cut;
+    testsupport::LoopbackMediaServer ranges, noRanges, slow, cut;
 };
 
 struct SeekResult {

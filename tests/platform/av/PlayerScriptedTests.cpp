@@ -50,8 +50,10 @@ TEST(PlayerScripted, itemReportsDataThenReadyWithItsDurationInPlaceAtTheStatusCh
     auto item = itemFor(kAddress);
     f.watch(*item);
     std::optional<double> durationAtReady;
+    av::PresentationSize sizeAtReady;
     item->addObserver(&f, "status", ns::KeyValueObservingOptions::New, [&](const ns::KeyValueChange&) {
         durationAtReady = item->duration().seconds();
+        sizeAtReady = item->presentationSize();
     });
     auto player = Player::playerWithPlayerItem(item);
 
@@ -66,6 +68,7 @@ TEST(PlayerScripted, itemReportsDataThenReadyWithItsDurationInPlaceAtTheStatusCh
     EXPECT_EQ(f.keyLog, (std::vector<std::string>{"loadedTimeRanges", "playbackBufferEmpty=no",
                                                    "playbackLikelyToKeepUp=yes", "status=1"}));
     EXPECT_EQ(durationAtReady, 10.0);
+    EXPECT_EQ(sizeAtReady, (av::PresentationSize{320, 180}));
     EXPECT_EQ(item->asset()->duration().seconds(), 10.0);
     EXPECT_EQ(item->status(), PlayerItemStatus::ReadyToPlay);
 }
@@ -86,6 +89,36 @@ TEST(PlayerScripted, failingItemEndsFailedAndItsPendingSeekIsNotFinished) {
     EXPECT_EQ(item->status(), PlayerItemStatus::Failed);
     EXPECT_TRUE(item->error().has_value());
     EXPECT_EQ(finished, false);
+}
+
+TEST(PlayerScripted, aReadyItemWhoseInputBreaksOffFailsToPlayToItsEndAndNeverFinishes) {
+    ScriptedFixture f;
+    av::ScriptedMedia cut;
+    cut.breaksOffAfter_ns = ns::millis(1100);
+    cut.error = "the connection broke off";
+    f.library.add(kAddress, cut);
+    auto item = itemFor(kAddress);
+    auto player = Player::playerWithPlayerItem(item);
+    int finished = 0;
+    std::vector<std::string> failures;
+    auto& center = ns::NotificationCenter::defaultCenter();
+    center.addObserver(&f, av::kPlayerItemDidPlayToEndTimeNotification, ns::objectIdentity(item),
+                       [&](const ns::Notification&) { ++finished; });
+    center.addObserver(&f, av::kPlayerItemFailedToPlayToEndTimeNotification, ns::objectIdentity(item),
+                       [&](const ns::Notification& n) {
+                           failures.push_back(std::any_cast<std::string>(n.userInfo().at(av::kPlayerItemFailedToPlayToEndTimeErrorKey)));
+                       });
+    player->play();
+
+    f.advance(ns::seconds(12));
+    center.removeObserver(&f);
+
+    EXPECT_EQ(failures, std::vector<std::string>{"the connection broke off"});
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(item->status(), PlayerItemStatus::Failed);
+    EXPECT_EQ(item->error(), "the connection broke off");
+    EXPECT_EQ(player->rate(), 0.0);
+    EXPECT_EQ(player->currentTime().nanos(), ns::seconds(1));  // where the input broke off
 }
 
 TEST(PlayerScripted, positionFollowsTheClockOnlyWhileReadyAndPlaying) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <filesystem>
@@ -9,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace avtest {
+namespace testsupport {
 
 // Serves the files of one directory on 127.0.0.1 the way servers in the wild do, from a raw
 // socket so every detail of the reply is the test's: one that answers byte ranges, a plain
@@ -21,7 +22,7 @@ public:
         bool ranges = true;                          // false: HTTP/1.0, no Accept-Ranges, Range ignored
         std::size_t bytesPerSecond = 0;              // 0: as fast as the socket takes it
         std::optional<double> cutAfterFraction;      // the connection closes at this share of the file
-        bool neverAnswers = false;                   // reads the request and then keeps silent
+        bool neverAnswers = false;                   // reads the request and keeps silent until the client hangs up
     };
 
     LoopbackMediaServer(std::filesystem::path dir, Behaviour behaviour);
@@ -33,6 +34,10 @@ public:
     std::string url(const std::string& name) const;
     // Requests received so far.
     int requests() const;
+    // Wait, from any thread, until so many requests have come or so many clients of a silent
+    // server have hung up; false when the time ran out first.
+    bool waitForRequests(int count, std::chrono::milliseconds timeout);
+    bool waitForHangUps(int count, std::chrono::milliseconds timeout);
 
 private:
     struct Request {
@@ -42,6 +47,7 @@ private:
 
     void acceptLoop();
     void serve(int client);
+    void keepSilent(int client);
     bool reply(int client, const Request& request);
     bool sendPaced(int client, const std::string& bytes);
     bool sendAll(int client, const char* data, std::size_t size);
@@ -55,11 +61,12 @@ private:
     std::thread acceptor_;
 
     mutable std::mutex mutex_;  // guards all below
-    std::condition_variable stopping_;
+    std::condition_variable changed_;
     bool stopped_ = false;
     int requests_ = 0;
+    int hangUps_ = 0;
     std::vector<int> clients_;
     std::vector<std::thread> handlers_;
 };
 
-}  // namespace avtest
+}  // namespace testsupport

@@ -1,4 +1,4 @@
-#include "tests/platform/av/LoopbackMediaServer.h"
+#include "tests/support/LoopbackMediaServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,7 +10,7 @@
 #include <iterator>
 #include <sstream>
 
-namespace avtest {
+namespace testsupport {
 
 namespace {
 
@@ -56,7 +56,7 @@ LoopbackMediaServer::~LoopbackMediaServer() {
         stopped_ = true;
         for (int client : clients_) ::shutdown(client, SHUT_RDWR);
     }
-    stopping_.notify_all();
+    changed_.notify_all();
     if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
     if (acceptor_.joinable()) acceptor_.join();
     // No new handler starts once the acceptor is gone.
@@ -71,6 +71,16 @@ std::string LoopbackMediaServer::url(const std::string& name) const {
 int LoopbackMediaServer::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
+}
+
+bool LoopbackMediaServer::waitForRequests(int count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return requests_ >= count; });
+}
+
+bool LoopbackMediaServer::waitForHangUps(int count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return hangUps_ >= count; });
 }
 
 void LoopbackMediaServer::acceptLoop() {
@@ -102,8 +112,9 @@ void LoopbackMediaServer::serve(int client) {
             std::lock_guard lock(mutex_);
             ++requests_;
         }
+        changed_.notify_all();
         if (behaviour_.neverAnswers) {
-            pause(std::chrono::hours(1));
+            keepSilent(client);
         } else {
             reply(client, request);
         }
@@ -111,6 +122,18 @@ void LoopbackMediaServer::serve(int client) {
     std::lock_guard lock(mutex_);
     std::erase(clients_, client);
     ::close(client);
+}
+
+void LoopbackMediaServer::keepSilent(int client) {
+    // Returns when the client closes its end (or the server stops and shuts the socket down).
+    char byte;
+    while (::recv(client, &byte, 1, 0) > 0) {
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopped_) ++hangUps_;
+    }
+    changed_.notify_all();
 }
 
 bool LoopbackMediaServer::reply(int client, const Request& request) {
@@ -162,7 +185,7 @@ bool LoopbackMediaServer::sendAll(int client, const char* data, std::size_t size
 
 bool LoopbackMediaServer::pause(std::chrono::nanoseconds span) {
     std::unique_lock lock(mutex_);
-    return !stopping_.wait_for(lock, span, [&] { return stopped_; });
+    return !changed_.wait_for(lock, span, [&] { return stopped_; });
 }
 
-}  // namespace avtest
+}  // namespace testsupport
