@@ -184,9 +184,12 @@ void FFmpegEngine::seek(Time target, std::function<void()> landed) {
 void FFmpegEngine::landed(std::uint64_t serial, ns::Nanos at_ns) {
     if (serial != seekSerial_ || !seeking_) return;
     seeking_ = false;
-    // Where the input could not go back to the target, the position is where the picture is.
+    // Where the input could not go back to the target, the position is where the picture is;
+    // the data reaches at least that far, whether or not the reader has said so yet.
+    const ns::Nanos position = std::max(seekTarget_ns_, at_ns);
+    loaded_.end_ns = std::max(loaded_.end_ns, position);
     clock_->setLimit(-1);
-    clock_->set(std::max(seekTarget_ns_, at_ns), false, rate_);
+    clock_->set(position, false, rate_);
     updateClock();
     auto done = std::move(landed_);
     landed_ = nullptr;

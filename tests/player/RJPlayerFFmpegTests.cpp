@@ -46,7 +46,6 @@ struct FinishedPlays {
 // A one-second clip played to its end in a card-sized player: from a file path and from a
 // loopback address, also one whose scheme is written in capitals.
 TEST(RJPlayerFFmpeg, playsAGeneratedClipToItsEndFromAFileAndFromALoopbackAddress) {
-    testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     playertest::PlayerBundle bundle(30);
     testsupport::TempDir dir;
     mediagen::TestMp4Options options;
@@ -83,7 +82,6 @@ TEST(RJPlayerFFmpeg, playsAGeneratedClipToItsEndFromAFileAndFromALoopbackAddress
 // A video whose connection breaks off half way plays what came and then stops: its item fails
 // and the screens never hear of a finished play.
 TEST(RJPlayerFFmpeg, aVideoWhoseConnectionBreaksOffNeverPostsTheFinishedPlay) {
-    testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     playertest::PlayerBundle bundle(30);
     testsupport::TempDir dir;
     mediagen::TestMp4Options options;

@@ -21,7 +21,7 @@ public:
     struct Behaviour {
         bool ranges = true;                          // false: HTTP/1.0, no Accept-Ranges, Range ignored
         std::size_t bytesPerSecond = 0;              // 0: as fast as the socket takes it
-        std::optional<double> cutAfterFraction;      // the connection closes at this share of the file
+        std::optional<double> cutAfterFraction = std::nullopt;  // the connection closes at this share of the file
         bool neverAnswers = false;                   // reads the request and keeps silent until the client hangs up
     };
 

@@ -6,6 +6,15 @@
 
 namespace testsupport {
 
+namespace {
+
+// Test programs never reach a real sound device: every engine plays through SDL's dummy driver.
+// Set once as the program starts, before any thread reads the environment (changing it while
+// engines of earlier tests still run would race with them), and only when nobody chose a driver.
+const bool kDummySoundDriver = ::setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
+
+}  // namespace
+
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "clipvora-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");

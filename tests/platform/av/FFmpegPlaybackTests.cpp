@@ -162,7 +162,6 @@ TEST(FFmpegPlayback, httpAddressFromLoopbackServerPlaysWhateverTheSchemesCase) {
 }
 
 TEST(FFmpegPlayback, audioDeviceDrivesTheClockWhenOneOpens) {
-    testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     RealMainLoop main;
     bool ready = false, ended = false;
     av::MediaEngine::Events events;
@@ -194,7 +193,6 @@ TEST(FFmpegPlayback, releasingAPlayerNeverWaitsForAServerThatDoesNotAnswer) {
 
 // A device wakes many times a second even for silence: while nothing plays it is closed.
 TEST(FFmpegPlayback, theSoundDeviceClosesWhileNothingPlaysAndOpensAgainToPlay) {
-    testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     Playback p(fileItem(Clips::shared().threeSeconds()));
     p.player->play();
     ASSERT_TRUE(p.waitFor([&] { return p.player->currentTime().seconds() >= 0.3; }));

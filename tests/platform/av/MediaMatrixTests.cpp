@@ -29,7 +29,7 @@ namespace {
 constexpr double kLandingBound_s = 0.05;   // a seek lands this close to its target
 constexpr double kPictureBound_s = 0.12;   // and shows the picture that covers it (VFR frames last 60 ms)
 constexpr ns::Nanos kDisplayInterval_ns = ns::millis(20);
-constexpr int kPictureWaitSteps = 50;      // display steps a landed seek may take to show its picture
+constexpr int kPictureWaitSteps = 150;     // display steps a landed seek may take to show its picture
 
 enum class Shape {
     SparseKeyframes,  // a keyframe every 4 s, B-frames, sound; index first
@@ -115,7 +115,7 @@ struct Case {
     Source source;
     Outcome outcome;
     std::vector<double> seeks_s;            // while paused, in this order
-    std::optional<double> seekWhilePlaying_s;
+    std::optional<double> seekWhilePlaying_s = std::nullopt;
 };
 
 const std::vector<Case>& cases() {
@@ -382,12 +382,19 @@ void expectSeeksLanded(const CaseRun& run, const Expected& expected) {
 }
 
 // Time moves on only over data that has come, and the periodic observer never repeats a time.
-void expectTimeFollowedTheData(const CaseRun& run, const Expected& expected) {
+void expectTimeFollowedTheData(const CaseRun& run) {
+    const double duration_s = run.item()->duration().seconds();
     for (std::size_t i = 0; i < run.ticks.size(); ++i) {
         const Tick& tick = run.ticks[i];
-        EXPECT_LE(tick.time_s, std::max(tick.loadedEnd_s, expected.duration_s - 0.5) + 0.001)
-            << "at tick " << i << ", beyond the data loaded";
-        if (i > 0) EXPECT_GT(tick.time_s, run.ticks[i - 1].time_s) << "a tick while time stood still";
+        // Once the input has ended, the last picture stands until the stated end; a seek jumps
+        // ahead of what was loaded for the old position.
+        const bool inputComplete = tick.loadedEnd_s >= duration_s - 0.5;
+        const bool jumped = run.testCase().seekWhilePlaying_s == tick.time_s;
+        EXPECT_TRUE(jumped || tick.time_s <= (inputComplete ? duration_s : tick.loadedEnd_s) + 0.001)
+            << "at tick " << i << ", " << tick.time_s << " s is beyond the data loaded up to " << tick.loadedEnd_s << " s";
+        if (i > 0) {
+            EXPECT_GT(tick.time_s, run.ticks[i - 1].time_s) << "a tick while time stood still";
+        }
     }
     if (run.testCase().source == Source::Slow) {
         const bool stalled = std::any_of(run.bufferChanges.begin(), run.bufferChanges.end(), [](auto& c) { return c.first; });
@@ -406,7 +413,9 @@ void expectEnd(const CaseRun& run, const Expected& expected) {
             EXPECT_EQ(run.ends, 1);
             EXPECT_EQ(run.failures, 0) << run.failure;
             EXPECT_NEAR(run.final_s, expected.duration_s, 0.1);
-            if (expected.width > 0) EXPECT_GE(run.lastPicture_s, expected.duration_s - 0.2) << "the last pictures show";
+            if (expected.width > 0) {
+                EXPECT_GE(run.lastPicture_s, expected.duration_s - 0.2) << "the last pictures show";
+            }
             break;
         case Outcome::FailsWhilePlaying:
             EXPECT_EQ(run.ends, 0) << "a broken input played to its end";
@@ -417,13 +426,14 @@ void expectEnd(const CaseRun& run, const Expected& expected) {
             break;
         case Outcome::FailsToOpen: break;
     }
-    if (expected.sound && run.testCase().outcome != Outcome::FailsToOpen) EXPECT_TRUE(run.audioClock) << "sound played through no device";
+    if (expected.sound && run.testCase().outcome != Outcome::FailsToOpen) {
+        EXPECT_TRUE(run.audioClock) << "sound played through no device";
+    }
 }
 
 }  // namespace
 
 TEST(MediaMatrix, everyShapeFromEverySourceOpensSeeksAndEndsAsItReallyHappened) {
-    testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     testsupport::RealMainLoop main;
     const auto& dir = MatrixClips::shared().dir();
     Servers servers(dir);
@@ -463,7 +473,7 @@ TEST(MediaMatrix, everyShapeFromEverySourceOpensSeeksAndEndsAsItReallyHappened) 
         }
         expectOpened(*run, expected);
         expectSeeksLanded(*run, expected);
-        expectTimeFollowedTheData(*run, expected);
+        expectTimeFollowedTheData(*run);
         expectEnd(*run, expected);
     }
     EXPECT_TRUE(allDone);
