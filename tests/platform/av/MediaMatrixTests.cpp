@@ -14,6 +14,7 @@
 #include "platform/av/Player.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/platform/av/TitledClip.h"
 #include "tests/support/LoopbackMediaServer.h"
 #include "tests/support/TestSupport.h"
 #include "tools/mediagen/TestMp4.h"
@@ -46,6 +47,7 @@ enum class Shape {
     HlsOneSegment,
     HlsSegments,
     MpegTs,           // timestamps start after the muxer's delay
+    LateStart,        // MPEG-TS as broadcast muxers write it: its timestamps start at 1.4 s
     Matroska,
 };
 
@@ -57,6 +59,7 @@ struct ShapeSpec {
     std::string file;
     mediagen::TestMp4Options options;
     double keepFraction = 1;  // below 1: the file is cut to this share of its bytes
+    double shift_s = 0;       // above 0: the clip's timestamps start this late (an MPEG-TS copy)
 };
 
 ShapeSpec specFor(Shape shape) {
@@ -80,6 +83,7 @@ ShapeSpec specFor(Shape shape) {
         case Shape::HlsOneSegment: o.durationSeconds = 3, o.container = Container::Hls, o.hlsSegmentSeconds = 10; return {"one.m3u8", o};
         case Shape::HlsSegments: o.durationSeconds = 4, o.container = Container::Hls, o.hlsSegmentSeconds = 1; return {"segments.m3u8", o};
         case Shape::MpegTs: o.container = Container::MpegTs; return {"clip.ts", o};
+        case Shape::LateStart: return {"late.ts", o, 1, 1.4};
         case Shape::Matroska: o.container = Container::Matroska; return {"clip.mkv", o};
     }
     return {};
@@ -99,8 +103,10 @@ private:
         for (int s = 0; s <= static_cast<int>(Shape::Matroska); ++s) {
             const ShapeSpec spec = specFor(static_cast<Shape>(s));
             const auto path = dir_.path() / spec.file;
+            const auto written = spec.shift_s > 0 ? dir_.path() / ("unshifted-" + spec.file + ".mp4") : path;
             std::string error;
-            if (!mediagen::writeTestMp4(path, spec.options, &error)) ADD_FAILURE() << spec.file << ": " << error;
+            if (!mediagen::writeTestMp4(written, spec.options, &error)) ADD_FAILURE() << spec.file << ": " << error;
+            if (spec.shift_s > 0 && !avtest::remux(written, path, "mpegts", {}, spec.shift_s)) ADD_FAILURE() << spec.file;
             if (spec.keepFraction < 1) {
                 std::filesystem::resize_file(path, static_cast<std::uintmax_t>(std::filesystem::file_size(path) * spec.keepFraction));
             }
@@ -148,6 +154,8 @@ const std::vector<Case>& cases() {
         {"HLS of several segments, file", HlsSegments, File, PlaysToEnd, {2.5, 0.5}},
         {"HLS of several segments, ranges", HlsSegments, Ranges, PlaysToEnd, {2.5}},
         {"MPEG-TS, file", MpegTs, File, PlaysToEnd, {1.0}},
+        {"MPEG-TS starting at 1.4 s, file", LateStart, File, PlaysToEnd, {1.0}},
+        {"MPEG-TS starting at 1.4 s, ranges", LateStart, Ranges, PlaysToEnd, {1.0}},
         {"Matroska, file", Matroska, File, PlaysToEnd, {1.0}},
         {"Matroska, ranges", Matroska, Ranges, PlaysToEnd, {1.0}},
     };
