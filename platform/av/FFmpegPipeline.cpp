@@ -163,7 +163,6 @@ bool FFmpegPipeline::open() {
     }
     Info info;
     info.duration_ns = ctx_->duration_ns;
-    info.hasVideo = ctx_->video != nullptr;
     if (ctx_->video) {
         const bool turned = ffmpeg::displayRotation(format->streams[ctx_->videoIndex]) % 180 != 0;
         info.presentationWidth = turned ? ctx_->video->height : ctx_->video->width;

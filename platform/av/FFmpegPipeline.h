@@ -30,8 +30,7 @@ class FFmpegPipeline {
 public:
     struct Info {
         ns::Nanos duration_ns = -1;  // -1: indefinite
-        bool hasVideo = false;
-        int presentationWidth = 0;   // turned as the stream asks
+        int presentationWidth = 0;   // turned as the stream asks; 0 without pictures
         int presentationHeight = 0;
     };
     // How far the input has been read since the serial's seek, and whether more follows.

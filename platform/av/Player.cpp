@@ -119,6 +119,7 @@ void Player::enginePlayedToEnd() {
 void Player::setRate(double rate) {
     rate_ = rate;
     if (engine_) engine_->setRate(rate);
+    for (const auto& observer : observers_) observer->setRunning(rate_ > 0);
 }
 
 Time Player::currentTime() const { return engine_ ? engine_->currentTime() : Time::zero(); }
@@ -173,6 +174,7 @@ std::shared_ptr<TimeObserver> Player::addPeriodicTimeObserverForInterval(Time in
             if (const auto self = weakSelf.lock()) self->tick(weakObserver);
         },
         ns::RunLoopMode::Common);
+    observer->setRunning(rate_ > 0);
     observers_.push_back(observer);
     return observer;
 }

@@ -31,6 +31,7 @@ namespace {
 
 constexpr ns::Nanos kDisplayInterval_ns = ns::kNanosPerSecond / 60;
 constexpr ns::Nanos kPausedSpan_ns = ns::seconds(5);
+constexpr double kCardSliderWidth = 165;  // points, in a card of the feed
 
 double processCpuSeconds() {
     rusage usage{};
@@ -186,6 +187,11 @@ void BM_Paused720p30(benchmark::State& state) {
     for (auto _ : state) {
         MainLoop main;
         Playback p(ns::URL::fileURLWithPath(media.hd().string()));
+        // The player view keeps its slider in step through an observer that fires every half
+        // point of a card-wide slider.
+        const double interval_s = 0.5 * media.hdSeconds() / kCardSliderWidth;
+        auto observer = p.player->addPeriodicTimeObserverForInterval(av::Time::makeWithSeconds(interval_s, 1'000'000'000),
+                                                                     [](av::Time) {});
         p.player->play();
         if (!main.runUntil([&] { return p.player->currentTime().seconds() >= 1.0; })) {
             state.SkipWithError("the clip did not play");
@@ -197,6 +203,7 @@ void BM_Paused720p30(benchmark::State& state) {
         const double cpu0 = processCpuSeconds();
         main.idleFor(kPausedSpan_ns);
         state.counters["core_fraction"] = (processCpuSeconds() - cpu0) / ns::toSeconds(kPausedSpan_ns);
+        p.player->removeTimeObserver(observer);
     }
 }
 

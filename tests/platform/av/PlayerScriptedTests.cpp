@@ -212,11 +212,11 @@ TEST(PlayerScripted, periodicObserverTicksWhileTimeAdvancesAndOnSeeks) {
     f.advance(ns::millis(100));
     player->play();
 
-    f.advance(ns::millis(900));  // ticks 0.25, 0.5, 0.75 and 1 s after it was added; play began at 0.1 s
-    EXPECT_EQ(seen, (std::vector<double>{0.15, 0.4, 0.65, 0.9}));
+    f.advance(ns::millis(900));  // play began at 0.1 s: the timer runs from there
+    EXPECT_EQ(seen, (std::vector<double>{0.25, 0.5, 0.75}));
     player->pause();
     f.advance(ns::seconds(1));
-    EXPECT_EQ(seen.size(), 4u);  // paused: time does not advance, nothing is called
+    EXPECT_EQ(seen.size(), 3u);  // paused: time does not advance, nothing is called
     player->seekToTime(Time::make(2, 1));
     f.advance(ns::millis(20));
     EXPECT_EQ(seen.back(), 2.0);
@@ -224,7 +224,7 @@ TEST(PlayerScripted, periodicObserverTicksWhileTimeAdvancesAndOnSeeks) {
     player->removeTimeObserver(token);
     player->play();
     f.advance(ns::seconds(1));
-    EXPECT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen.size(), 4u);
     EXPECT_EQ(player->timeObserverCount(), 0u);
 }
 
