@@ -46,18 +46,10 @@ clip="$media/hd720p30.mp4"
 seconds=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$clip")
 
 log=$(mktemp)
-"$build/tools/feedserver/feedserver" --port 0 --media "$media" >"$log" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$log"' EXIT
-port=
-for _ in $(seq 600); do
-  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$log")
-  [ -n "$port" ] && break
-  kill -0 "$server" 2>/dev/null || { cat "$log" >&2; exit 1; }
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the sample feed server did not start" >&2; exit 1; }
-url="http://127.0.0.1:$port/media/feed360p.mp4"
+source scripts/lib/feedserver.sh
+trap 'kill "${feedserver_pid:-}" 2>/dev/null; wait "${feedserver_pid:-}" 2>/dev/null; rm -f "$log"' EXIT
+start_feedserver "$build" "$media" "$log"
+url="http://127.0.0.1:$feedserver_port/media/feed360p.mp4"
 
 ffmpeg_cpu_per_second() {
   /usr/bin/time -f "%U %S" ffmpeg -nostdin -loglevel error -threads 1 -i "$clip" -pix_fmt rgba -f null - 2>&1 |

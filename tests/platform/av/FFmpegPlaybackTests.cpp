@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/av/AssetImageGenerator.h"
 #include "platform/av/AudioOutput.h"
 #include "platform/av/FFmpegEngine.h"
 #include "platform/av/Player.h"
@@ -102,6 +103,16 @@ TEST(FFmpegPlayback, seekLandsAtTheTargetAndShowsItsPicture) {
     std::shared_ptr<const av::VideoPicture> frame;
     ASSERT_TRUE(p.main.runUntil([&] { return (frame = p.player->currentVideoFrame(0)) != nullptr; }));
     EXPECT_NEAR(ns::toSeconds(frame->pts_ns), 2.0, 0.05);
+    // The picture drawn is the decoded one, colour for colour, as a still taken at its time.
+    const auto still = av::AssetImageGenerator(p.item->asset()).copyCGImageAtTime(Time::fromNanos(frame->pts_ns), nullptr, nullptr);
+    ASSERT_NE(still, nullptr);
+    for (const int x : {5, 100, 170, 250, 315}) {
+        const std::uint32_t argb = frame->pixel(x, 90);
+        const std::uint8_t* rgba = &still->rgba[(90 * static_cast<std::size_t>(still->width) + x) * 4];
+        EXPECT_NEAR((argb >> 16) & 0xff, rgba[0], 2) << "red at " << x;
+        EXPECT_NEAR((argb >> 8) & 0xff, rgba[1], 2) << "green at " << x;
+        EXPECT_NEAR(argb & 0xff, rgba[2], 2) << "blue at " << x;
+    }
 }
 
 TEST(FFmpegPlayback, newestDueFrameIsHandedOverWhilePlayingEvenWhenNobodyTookTheEarlierOnes) {
