@@ -104,6 +104,18 @@ TEST_F(PlayOrchestrationTest, playTapsMakeOnePlayerAndMoveItIntoEachTappedCardCo
     EXPECT_EQ(player->alpha(), 1);  // faded in at the second address's first data
 }
 
+TEST_F(PlayOrchestrationTest, aRecordWithoutAnAddressGivesThePlayerNoAddressAndOpensNothing) {
+    vc_->dataSource().at(0)->setMp4_url(std::nullopt);
+    tapPlay(0);
+    auto player = vc_->rjPlayer();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->videoURLStr(), std::nullopt);
+    EXPECT_EQ(player->currentItem(), nullptr);
+    EXPECT_EQ(player->superview(), cell(0)->backView());
+    settle();
+    EXPECT_TRUE(media_.openedAddresses().empty());
+}
+
 TEST_F(PlayOrchestrationTest, aTapWhileFloatingSlidesThePlayerOutOfItsWindowIntoTheTappedCard) {
     tapPlay(0);
     auto player = vc_->rjPlayer();
