@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -24,15 +25,21 @@ private:
     NavigationController* owner_;
 };
 
+bool statusBarHidden() { return Application::sharedApplication().isStatusBarHidden(); }
+
 // Under a visible status bar the bar's background reaches up behind it, so content scrolled
 // under the bars never shows in the status bar's strip.
-BarPosition topBarPosition() {
-    return Application::sharedApplication().isStatusBarHidden() ? BarPosition::Top : BarPosition::TopAttached;
+BarPosition topBarPosition() { return statusBarHidden() ? BarPosition::Top : BarPosition::TopAttached; }
+
+// The bar sits right under the status bar, or at the very top while it is hidden.
+Rect barFrame(double width) {
+    return {0, statusBarHidden() ? 0 : Application::kStatusBarHeight, width, NavigationBar::kHeight};
 }
 
 }  // namespace
 
 NavigationController::~NavigationController() {
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
     if (isViewLoaded()) {
         if (auto* v = dynamic_cast<NavigationView*>(view().get())) v->forget();
     }
@@ -57,10 +64,15 @@ void NavigationController::loadView() {
     const Rect screen = Screen::mainScreen().bounds();
     auto v = std::make_shared<NavigationView>(screen, this);
     v->setBackgroundColor(Color::whiteColor());
-    bar_ = std::make_shared<NavigationBar>(Rect{0, Application::kStatusBarHeight, screen.width(), NavigationBar::kHeight});
+    bar_ = std::make_shared<NavigationBar>(barFrame(screen.width()));
     bar_->setBarPosition(topBarPosition());
     v->addSubview(bar_);
     setView(v);
+    std::weak_ptr<View> weakView = v;
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, std::string(Application::kDidChangeStatusBarFrameNotification), nullptr, [weakView](const ns::Notification&) {
+            if (auto view = weakView.lock()) view->setNeedsLayout();
+        });
     if (auto top = topViewController()) install(top);
 }
 
@@ -72,24 +84,33 @@ void NavigationController::install(const std::shared_ptr<ViewController>& contro
     bar_->setTitle(controller->title());
 }
 
+double NavigationController::topBarsHeight() {
+    return (statusBarHidden() ? 0 : Application::kStatusBarHeight) + NavigationBar::kHeight;
+}
+
 void NavigationController::adjustInsets(const std::shared_ptr<ViewController>& controller) {
     if (!controller->automaticallyAdjustsScrollViewInsets()) return;
-    if (std::find(adjusted_.begin(), adjusted_.end(), controller.get()) != adjusted_.end()) return;
+    const double top = topBarsHeight();
+    auto entry = std::find_if(adjusted_.begin(), adjusted_.end(), [&](const auto& e) { return e.first == controller.get(); });
+    if (entry != adjusted_.end() && entry->second == top) return;
     auto content = controller->view();
     auto scroll = std::dynamic_pointer_cast<ScrollView>(content);
     if (!scroll && !content->subviews().empty()) scroll = std::dynamic_pointer_cast<ScrollView>(content->subviews().front());
     if (!scroll) return;
-    adjusted_.push_back(controller.get());
+    const double applied = entry != adjusted_.end() ? entry->second : 0;
+    if (entry != adjusted_.end()) entry->second = top;
+    else adjusted_.emplace_back(controller.get(), top);
     EdgeInsets inset = scroll->contentInset();
-    inset.top = kTopBarsHeight;
+    inset.top = top;
     scroll->setContentInset(inset);
-    if (scroll->contentOffset().y == 0) scroll->setContentOffset({scroll->contentOffset().x, -kTopBarsHeight});
+    // Content resting at the top stays at the top, right under the bars.
+    if (scroll->contentOffset().y == -applied) scroll->setContentOffset({scroll->contentOffset().x, -top});
 }
 
 void NavigationController::layoutContent() {
     if (!isViewLoaded()) return;
     const Rect b = view()->bounds();
-    bar_->setFrame({0, Application::kStatusBarHeight, b.width(), NavigationBar::kHeight});
+    bar_->setFrame(barFrame(b.width()));
     bar_->setBarPosition(topBarPosition());
     if (auto top = topViewController(); top && top->isViewLoaded()) {
         top->view()->setFrame(b);
