@@ -84,27 +84,18 @@ void NavigationController::install(const std::shared_ptr<ViewController>& contro
     bar_->setTitle(controller->title());
 }
 
-double NavigationController::topBarsHeight() {
-    return (statusBarHidden() ? 0 : Application::kStatusBarHeight) + NavigationBar::kHeight;
-}
-
 void NavigationController::adjustInsets(const std::shared_ptr<ViewController>& controller) {
     if (!controller->automaticallyAdjustsScrollViewInsets()) return;
-    const double top = topBarsHeight();
-    auto entry = std::find_if(adjusted_.begin(), adjusted_.end(), [&](const auto& e) { return e.first == controller.get(); });
-    if (entry != adjusted_.end() && entry->second == top) return;
+    if (std::find(adjusted_.begin(), adjusted_.end(), controller.get()) != adjusted_.end()) return;
     auto content = controller->view();
     auto scroll = std::dynamic_pointer_cast<ScrollView>(content);
     if (!scroll && !content->subviews().empty()) scroll = std::dynamic_pointer_cast<ScrollView>(content->subviews().front());
     if (!scroll) return;
-    const double applied = entry != adjusted_.end() ? entry->second : 0;
-    if (entry != adjusted_.end()) entry->second = top;
-    else adjusted_.emplace_back(controller.get(), top);
+    adjusted_.push_back(controller.get());
     EdgeInsets inset = scroll->contentInset();
-    inset.top = top;
+    inset.top = kTopBarsHeight;
     scroll->setContentInset(inset);
-    // Content resting at the top stays at the top, right under the bars.
-    if (scroll->contentOffset().y == -applied) scroll->setContentOffset({scroll->contentOffset().x, -top});
+    if (scroll->contentOffset().y == 0) scroll->setContentOffset({scroll->contentOffset().x, -kTopBarsHeight});
 }
 
 void NavigationController::layoutContent() {

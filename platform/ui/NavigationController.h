@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/ui/NavigationBar.h"
@@ -13,7 +12,7 @@ namespace ui {
 // title. Screens' views fill the whole controller's view and lie under the bars; a scroll
 // view that is a screen's view or its first subview gets the bars' height as its top inset.
 // When the status bar hides or shows, the bar moves up to the top or back under it at the next
-// layout, and the insets follow.
+// layout; the screens' insets stay as they were first set, so nothing scrolls.
 class NavigationController : public ViewController {
 public:
     static std::shared_ptr<NavigationController> initWithRootViewController(const std::shared_ptr<ViewController>& root);
@@ -33,10 +32,8 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
-    // The top of the content area: status bar and bar, and the bar alone while the status bar
-    // is hidden.
+    // The top of the content area: status bar and bar.
     static constexpr double kTopBarsHeight = 20 + NavigationBar::kHeight;
-    static double topBarsHeight();
     static constexpr double kPushSeconds = 0.35;
 
     // Lays the bar and the top screen out again (the view does this on every layout pass).
@@ -51,8 +48,7 @@ private:
 
     std::vector<std::shared_ptr<ViewController>> stack_;
     std::shared_ptr<NavigationBar> bar_;
-    // The top inset given to each screen's scroll view, to follow the bars' height.
-    std::vector<std::pair<const ViewController*, double>> adjusted_;
+    std::vector<const ViewController*> adjusted_;
 };
 
 }  // namespace ui

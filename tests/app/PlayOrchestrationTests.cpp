@@ -231,6 +231,10 @@ TEST_F(PlayOrchestrationTest, theFullScreenButtonTurnsThePlayerAndReturnsItToCar
         EXPECT_EQ(player->frame(), (ui::Rect{0, 0, 320, 568}));
         EXPECT_EQ(player->screenType(), RJScreenTypeFullScreen);
         EXPECT_EQ(vc_->isSmallScreen(), floating);
+        // The navigation bar moving up under the hidden status bar scrolls nothing back.
+        settle();
+        EXPECT_EQ(player->superview(), keyWindow());
+        EXPECT_EQ(player->screenType(), RJScreenTypeFullScreen);
 
         pressFullScreen();
         EXPECT_FALSE(ui::Application::sharedApplication().isStatusBarHidden());

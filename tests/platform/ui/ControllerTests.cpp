@@ -78,7 +78,7 @@ TEST_F(ControllerFixture, aWindowsRootViewLoadsWhenTheWindowIsShown) {
     EXPECT_EQ(screen->view()->superview(), nullptr);
 }
 
-TEST_F(ControllerFixture, theNavigationBarAndTheInsetsFollowTheStatusBar) {
+TEST_F(ControllerFixture, theNavigationBarFollowsTheStatusBarWithoutScrollingTheContent) {
     auto window = ui::Window::create();
     auto screen = std::make_shared<Screen>();
     auto nav = ui::NavigationController::initWithRootViewController(screen);
@@ -92,23 +92,15 @@ TEST_F(ControllerFixture, theNavigationBarAndTheInsetsFollowTheStatusBar) {
     window->layoutIfNeeded();
     EXPECT_EQ(nav->navigationBar()->frame(), (ui::Rect{0, 0, 320, 44}));
     EXPECT_EQ(nav->navigationBar()->barPosition(), ui::BarPosition::Top);
-    EXPECT_EQ(screen->table->contentInset().top, 44);
-    EXPECT_EQ(screen->table->contentOffset().y, -44);  // the content stays right under the bar
+    // A scroll here would tell the feed that its rows moved.
+    EXPECT_EQ(screen->table->contentInset().top, 64);
+    EXPECT_EQ(screen->table->contentOffset().y, -64);
 
     app.setStatusBarHidden(false);
     window->layoutIfNeeded();
     EXPECT_EQ(nav->navigationBar()->frame(), (ui::Rect{0, 20, 320, 44}));
     EXPECT_EQ(nav->navigationBar()->barPosition(), ui::BarPosition::TopAttached);
-    EXPECT_EQ(screen->table->contentInset().top, 64);
     EXPECT_EQ(screen->table->contentOffset().y, -64);
-
-    // Content scrolled away from the top stays where it is.
-    screen->table->setContentSize({320, 2000});
-    screen->table->setContentOffset({0, 300});
-    app.setStatusBarHidden(true);
-    window->layoutIfNeeded();
-    EXPECT_EQ(nav->navigationBar()->frame().y(), 0);
-    EXPECT_EQ(screen->table->contentOffset().y, 300);
 }
 
 TEST_F(ControllerFixture, modalPresentationCoversTheWindowAndCallsBackAfterItsSlide) {
