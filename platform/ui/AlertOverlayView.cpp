@@ -111,6 +111,7 @@ void AlertOverlayView::reload() {
     }
     setNeedsLayout();
     layoutIfNeeded();
+    focusFirstField();
 }
 
 std::shared_ptr<Button> AlertOverlayView::makeButton(const AlertView& alert, long index) {
@@ -152,7 +153,9 @@ void AlertOverlayView::updateFirstOtherButton() {
     if (auto button = buttonAtIndex(alert->firstOtherButtonIndex())) button->setEnabled(alert->isFirstOtherButtonEnabled());
 }
 
-void AlertOverlayView::didMoveToWindow() {
+void AlertOverlayView::didMoveToWindow() { focusFirstField(); }
+
+void AlertOverlayView::focusFirstField() {
     auto alert = alert_.lock();
     if (!window() || !alert) return;
     if (auto field = alert->textFieldAtIndex(0)) field->becomeFirstResponder();

@@ -43,6 +43,7 @@ protected:
     void didMoveToWindow() override;
 
 private:
+    void focusFirstField();
     struct Heights;
     Heights measure(const AlertView& alert) const;
     double layoutTexts(const Heights& h, double contentWidth);
