@@ -111,9 +111,9 @@ TEST_P(RatingAlertButtons, theAlertShowsAtLaunchAndAClickOnEachButtonRecordsItsC
     EXPECT_EQ(alert->buttonTitleAtIndex(GetParam().index), GetParam().title);
 
     // Drawn over the feed once faded in: the screen is dimmed.
-    realLoop_->runUntil([] { return false; }, ns::seconds(ui::AlertView::kFadeInSeconds) + ns::millis(50));
     render::Renderer renderer;
-    const auto shot = renderer.snapshot(*session_->window(), 1, realLoop_->now());
+    const ns::Nanos fadedIn = realLoop_->now() + ns::seconds(ui::AlertView::kFadeInSeconds);
+    const auto shot = renderer.snapshot(*session_->window(), 1, fadedIn);
     const auto corner = shot.pixel(2, 2);
     EXPECT_LT(corner.r, 170) << "the bar's light grey under 40% black";
 
