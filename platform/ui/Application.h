@@ -25,7 +25,7 @@ enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
 class Application : public Responder {
 public:
     static Application& sharedApplication();
-    // Tests start from a fresh application (no windows, no alerts, status bar shown).
+    // Tests start from a fresh application (no windows, no alerts, status bar shown, inactive).
     static void resetSharedApplication();
 
     static constexpr const char* kWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
