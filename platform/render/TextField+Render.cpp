@@ -48,7 +48,8 @@ void paintTextField(const PaintContext& ctx, const ui::TextField& field, const u
     const std::string& text = placeholder ? *field.placeholder() : shown;
     const double width = text.empty() ? 0 : ctx.text.measure(text, style).width;
     // Typing goes on at the end: a text wider than the field shows its end, as the caret does.
-    const double x = field.isFirstResponder() && !placeholder ? area.x() + std::min(area.width() - width, 0.0) : area.x();
+    const bool editing = field.isFirstResponder() && !placeholder;
+    const double x = editing ? area.x() + std::min(area.width() - width, 0.0) : area.x();
     cairo_save(cr);
     cairo_rectangle(cr, area.x(), area.y(), area.width() + kCaretWidth, area.height());
     cairo_clip(cr);

@@ -150,7 +150,8 @@ std::shared_ptr<Button> AlertOverlayView::buttonAtIndex(long index) const {
 void AlertOverlayView::updateFirstOtherButton() {
     auto alert = alert_.lock();
     if (!alert) return;
-    if (auto button = buttonAtIndex(alert->firstOtherButtonIndex())) button->setEnabled(alert->isFirstOtherButtonEnabled());
+    auto button = buttonAtIndex(alert->firstOtherButtonIndex());
+    if (button) button->setEnabled(alert->isFirstOtherButtonEnabled());
 }
 
 void AlertOverlayView::didMoveToWindow() { focusFirstField(); }
@@ -186,7 +187,8 @@ void AlertOverlayView::layoutSubviews() {
     const double top = layoutTexts(h, kBoxWidth - 2 * kSideInset);
     const double height = top + h.buttons;
     const Rect b = bounds();
-    box_->setFrame({std::round((b.width() - kBoxWidth) * 0.5), std::round((b.height() - height) * 0.5), kBoxWidth, height});
+    const Point origin{std::round((b.width() - kBoxWidth) * 0.5), std::round((b.height() - height) * 0.5)};
+    box_->setFrame({origin.x, origin.y, kBoxWidth, height});
     layoutButtons(*alert, top);
     updateFirstOtherButton();
 }

@@ -81,8 +81,9 @@ void TextField::deleteBackward() {
 }
 
 void TextField::touchesEnded(const TouchSet& touches, const Event& event) {
-    const bool onClear = !touches.empty() && showsClearButton() &&
-                         clearButtonRect().insetBy(-kClearButtonInset, -kClearButtonInset).contains(touches.front()->locationInView(this));
+    // The button takes a little more than it shows, as a fingertip is wider than the cross.
+    const Rect target = clearButtonRect().insetBy(-kClearButtonInset, -kClearButtonInset);
+    const bool onClear = !touches.empty() && showsClearButton() && target.contains(touches.front()->locationInView(this));
     if (!onClear) {
         View::touchesEnded(touches, event);
         return;

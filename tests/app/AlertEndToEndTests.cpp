@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +28,7 @@ namespace {
 constexpr ns::Nanos kWait = 20 * ns::kNanosPerSecond;
 
 // The whole app on the real clock against the sample feed, in a real window host on SDL's
-// offscreen driver; the desktop's clicks, keys and window changes go into SDL's queue.
+// window-less driver; the desktop's clicks, keys and window changes go into SDL's queue.
 class AlertEndToEnd : public feedtest::FeedScreenFixture {
 protected:
     void SetUp() override {
@@ -51,7 +52,7 @@ protected:
         FeedScreenFixture::TearDown();
     }
 
-    // Launches the app, as the entry point does, into a window on the offscreen driver.
+    // Launches the app, as the entry point does, into a window on the window-less driver.
     void launch(std::optional<std::string> probe) {
         testsupport::ScopedEnv probeEnv{"CLIPVORA_REACHABILITY_PROBE", probe};
         session_ = AppSession::launch();
@@ -60,7 +61,7 @@ protected:
             return true;
         });
         host_ = render::WindowHost::open(session_->window());
-        ASSERT_TRUE(host_) << "SDL's offscreen video driver opens no window";
+        ASSERT_TRUE(host_) << "SDL's window-less video driver opens no window";
         // The prompt checks the network on its queue while the probe's address is set.
         ns::dispatch::waitForGlobalIdle();
     }
@@ -86,7 +87,7 @@ protected:
 
     std::shared_ptr<ns::RunLoop> virtualLoop_;
     std::shared_ptr<ns::RunLoop> realLoop_ = std::make_shared<ns::RunLoop>(std::make_shared<ns::MonotonicClock>());
-    testsupport::ScopedEnv video_{"SDL_VIDEODRIVER", "offscreen"};
+    testsupport::ScopedEnv video_{"SDL_VIDEODRIVER", sdltest::kHeadlessVideoDriver};
     testsupport::ScopedEnv audio_{"SDL_AUDIODRIVER", "dummy"};
     testsupport::ScopedEnv store_{"CLIPVORA_STORE_HOST", "apps.store.test"};
     std::vector<std::unique_ptr<testsupport::ScopedEnv>> env_;
@@ -99,6 +100,7 @@ protected:
 struct ButtonCase {
     const char* title;
     long index;
+    friend void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.title; }
 };
 
 class RatingAlertButtons : public AlertEndToEnd, public ::testing::WithParamInterface<ButtonCase> {};

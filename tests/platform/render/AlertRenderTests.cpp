@@ -41,7 +41,9 @@ protected:
     static int count(const render::Bitmap& b, const ui::Rect& r, const std::function<bool(render::Rgba8)>& test) {
         int n = 0;
         for (int y = static_cast<int>(r.minY() * 2); y < static_cast<int>(r.maxY() * 2); ++y) {
-            for (int x = static_cast<int>(r.minX() * 2); x < static_cast<int>(r.maxX() * 2); ++x) n += test(b.pixel(x, y));
+            for (int x = static_cast<int>(r.minX() * 2); x < static_cast<int>(r.maxX() * 2); ++x) {
+                n += test(b.pixel(x, y));
+            }
         }
         return n;
     }

@@ -8,8 +8,12 @@
 #include "platform/ui/Geometry.h"
 
 // Input put into SDL's event queue as the desktop would put it there, for a window host that
-// runs on SDL's offscreen video driver (SDL_VIDEODRIVER=offscreen).
+// runs on SDL's window-less video driver.
 namespace sdltest {
+
+// SDL_VIDEODRIVER for tests: a window that shows nothing and loads no graphics libraries (the
+// offscreen driver's EGL ones leave allocations that the leak checker cannot attribute).
+constexpr const char* kHeadlessVideoDriver = "dummy";
 
 inline void push(SDL_Event e) { SDL_PushEvent(&e); }
 

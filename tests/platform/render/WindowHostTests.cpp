@@ -29,7 +29,7 @@ public:
     int taps = 0;
 };
 
-// A real window host on SDL's offscreen driver: the window draws into memory, and the tests put
+// A real window host on SDL's window-less driver: the window draws into memory, and the tests put
 // the desktop's input into SDL's queue.
 class WindowHostInput : public ::testing::Test {
 protected:
@@ -42,7 +42,7 @@ protected:
         window_->addSubview(content_);
         window_->makeKeyAndVisible();
         host_ = render::WindowHost::open(window_);
-        ASSERT_TRUE(host_) << "SDL's offscreen video driver opens no window";
+        ASSERT_TRUE(host_) << "SDL's window-less video driver opens no window";
         Application::sharedApplication().becomeActive();
         host_->turn();
     }
@@ -57,7 +57,7 @@ protected:
         return view->convertPointToView({b.midX(), b.midY()}, nullptr);
     }
 
-    testsupport::ScopedEnv video_{"SDL_VIDEODRIVER", "offscreen"};
+    testsupport::ScopedEnv video_{"SDL_VIDEODRIVER", sdltest::kHeadlessVideoDriver};
     testsupport::VirtualMainLoop main_;
     std::shared_ptr<ui::Window> window_;
     std::shared_ptr<TouchCounter> content_;
