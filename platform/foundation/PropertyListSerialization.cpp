@@ -101,7 +101,8 @@ std::optional<PlistValue> fromScalar(plist_t node) {
         return PlistValue(PlistValue::Data(p, p + (p ? len : 0)));
     }
     default:
-        return PlistValue();
+        // A key outside a dictionary's key position, or a node of no kind: no property list.
+        return std::nullopt;
     }
 }
 
