@@ -188,6 +188,7 @@ void expectCrashConsistency(const StoreFactory& make, int rounds) {
     StoreUnderTest store = make(dir.str());
     ASSERT_TRUE(store.write("1", "anchor"));
     std::mt19937 random(20240611);
+    std::chrono::microseconds step(500);  // one write's time, learnt as the children report
     long known = 0;  // the newest value on disk: nothing yet
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(store.name + ", round " + std::to_string(round));
@@ -198,14 +199,15 @@ void expectCrashConsistency(const StoreFactory& make, int rounds) {
             }
         });
         child->release();
-        // Killed after zero to three reported writes, wherever the next one has got to.
+        // Killed after zero to three reported writes, somewhere in the next one.
         long acknowledged = known;
         for (int wanted = static_cast<int>(random() % 4); wanted > 0; --wanted) {
             auto n = child->next();
             if (!n) break;
             acknowledged = *n;
         }
-        child->kill();
+        if (child->typicalStep().count() > 0) step = child->typicalStep();
+        child->kill(std::chrono::microseconds(random() % (step.count() + 1)));
         while (auto n = child->next()) acknowledged = *n;
         ASSERT_EQ(child->wait(), -1) << "the writer stopped by itself: a write failed";
 

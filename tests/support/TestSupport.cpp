@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/foundation/FileManager.h"
@@ -123,10 +124,21 @@ std::optional<long> ChildProcess::next() {
         if (r <= 0) return std::nullopt;
         got += static_cast<std::size_t>(r);
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (lastReport_) {
+        gaps_ += std::chrono::duration_cast<std::chrono::microseconds>(now - *lastReport_);
+        ++gapCount_;
+    }
+    lastReport_ = now;
     return n;
 }
 
-void ChildProcess::kill() {
+std::chrono::microseconds ChildProcess::typicalStep() const {
+    return gapCount_ ? gaps_ / gapCount_ : std::chrono::microseconds(0);
+}
+
+void ChildProcess::kill(std::chrono::microseconds after) {
+    if (after.count() > 0) std::this_thread::sleep_for(after);
     if (!exit_) ::kill(pid_, SIGKILL);
     release();
     wait();

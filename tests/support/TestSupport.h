@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -72,8 +73,12 @@ public:
     void release();
     // The next reported number; nothing once the child has ended and everything it sent is read.
     std::optional<long> next();
-    // SIGKILL, then waits for the end.
-    void kill();
+    // The mean time between two reports so far (zero before the second): how long one step of
+    // the child's work takes on this machine, under these sanitizers.
+    std::chrono::microseconds typicalStep() const;
+    // SIGKILL, then waits for the end. A delay puts the kill at a chosen point of whatever the
+    // child is doing, not after a condition: nothing is waited for.
+    void kill(std::chrono::microseconds after = std::chrono::microseconds(0));
     // Waits for the end: the exit code, or -1 when the child died by a signal.
     int wait();
 
@@ -81,6 +86,9 @@ private:
     ChildProcess() = default;
     int pid_ = -1;
     int reports_ = -1;
+    std::optional<std::chrono::steady_clock::time_point> lastReport_;
+    std::chrono::microseconds gaps_{0};
+    int gapCount_ = 0;
     int gate_ = -1;
     std::optional<int> exit_;
 };

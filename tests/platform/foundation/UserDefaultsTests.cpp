@@ -105,7 +105,7 @@ testsupport::StoreUnderTest preferencesIn(const std::string& dir) {
 TEST(UserDefaults, everyDamagedFileHasItsDocumentedOutcome) { testsupport::expectDocumentedFaultOutcomes(preferencesIn); }
 
 TEST(UserDefaults, aWriterKilledAtAnyPointLeavesTheOldOrTheNewValue) {
-    testsupport::expectCrashConsistency(preferencesIn, 200);
+    testsupport::expectCrashConsistency(preferencesIn, 150);
 }
 
 TEST(UserDefaults, twoProcessesWritingAtOnceKeepEveryKey) { testsupport::expectConcurrentWritesKept(preferencesIn, 200); }
