@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <vector>
+
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/UserDefaults.h"
@@ -109,6 +112,41 @@ TEST(UserDefaults, aWriterKilledAtAnyPointLeavesTheOldOrTheNewValue) {
 }
 
 TEST(UserDefaults, twoProcessesWritingAtOnceKeepEveryKey) { testsupport::expectConcurrentWritesKept(preferencesIn, 200); }
+
+// A load that failed for a passing reason (here: no file descriptors left) leaves the object
+// empty; its next write re-reads the file and keeps every key, where writing its empty memory
+// would have lost them.
+TEST(UserDefaults, aLoadThatFailedForAWhileLosesNothingAtTheNextWrite) {
+    testsupport::TempDir dir;
+    const std::string path = dir.str() + "/prefs.plist";
+    ASSERT_TRUE(UserDefaults(path).setString("one", "a"));
+    ASSERT_TRUE(UserDefaults(path).setString("two", "b"));
+    testsupport::ConsoleCapture console;
+    enum Report : long { EmptyWhileStarved = 1, RefusedWhileStarved, WrittenAfterwards };
+    auto child = testsupport::ChildProcess::start([&](const testsupport::ChildProcess::Report& report) {
+        rlimit usual{};
+        ::getrlimit(RLIMIT_NOFILE, &usual);
+        rlimit starved = usual;
+        starved.rlim_cur = 3;  // every descriptor above the standard three is refused
+        ::setrlimit(RLIMIT_NOFILE, &starved);
+        UserDefaults defaults(path);
+        const bool empty = defaults.dictionaryRepresentation().empty();
+        const bool refused = !defaults.setString("lost", "c");
+        ::setrlimit(RLIMIT_NOFILE, &usual);
+        if (empty) report(EmptyWhileStarved);
+        if (refused) report(RefusedWhileStarved);
+        if (defaults.setString("three", "c")) report(WrittenAfterwards);
+    });
+    child->release();
+    std::vector<long> reports;
+    while (auto r = child->next()) reports.push_back(*r);
+    ASSERT_EQ(child->wait(), 0);
+
+    EXPECT_EQ(reports, (std::vector<long>{EmptyWhileStarved, RefusedWhileStarved, WrittenAfterwards}));
+    EXPECT_EQ(UserDefaults(path).dictionaryRepresentation(),
+              (PlistValue::Dictionary{{"a", PlistValue("one")}, {"b", PlistValue("two")}, {"c", PlistValue("three")}}));
+    EXPECT_TRUE(console.contains("Too many open files")) << console.text();
+}
 
 TEST(UserDefaults, objectsOnOneFileMergeTheirChanges) {
     testsupport::TempDir dir;
