@@ -49,7 +49,7 @@ void StoreFile::report(const std::string& text) const { Console::log(name_ + " a
 
 std::optional<FileLock> StoreFile::lock() const {
     auto held = FileLock::acquire(lockPath(), mode_);
-    if (!held) report("cannot be locked (" + reasonOf(errno) + "); it is left as it is");
+    if (!held) report("cannot be locked (" + reasonOf(errno) + "); nothing in it is changed");
     return held;
 }
 
@@ -65,10 +65,6 @@ StoreFile::Probe StoreFile::probe() const {
         return {Kind::Unreadable, {}, reasonOf(errno)};
     }
     if (!S_ISREG(st.st_mode)) return {Kind::Bad, {}, "is not a file"};
-    if (st.st_size == 0) {
-        report("is empty; it reads as an empty store");
-        return {};
-    }
     errno = 0;
     auto bytes = FileManager::contentsAtPath(path_);
     if (!bytes) return {Kind::Unreadable, {}, reasonOf(errno ? errno : EIO)};

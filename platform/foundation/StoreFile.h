@@ -15,12 +15,13 @@ namespace ns {
 // the preferences, the media library). A change runs under the store's lock (a lock file beside
 // it): load, change, save, so no process writes over what another has just saved. What each
 // outcome does, with a line on the console for every fault:
-//  - no file, or an empty one: a fresh store;
+//  - no file: a fresh store;
 //  - a file that cannot be read for now (no permission, no descriptors left, an I/O error):
 //    not readable, so changes fail until it can be read, and nothing is written over it;
-//  - a file that reads but is no property list of the store's shape (garbage, cut short, a text
-//    that cannot be represented), a link that leads nowhere, or something that is no file: set
-//    aside under a name with the time stamp, kept, and a fresh store begins;
+//  - a file that reads but is no property list of the store's shape (garbage, cut short, empty,
+//    a text that cannot be represented), a link that leads nowhere, or something that is no
+//    file: set aside under its name with ".unreadable-" and the time stamp, kept, and a fresh
+//    store begins;
 //  - a link to a readable store is followed, for reading and for writing.
 class StoreFile {
 public:

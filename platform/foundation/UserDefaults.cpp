@@ -28,8 +28,8 @@ PlistValue::Dictionary keysOf(const PlistValue& plist) {
 }
 
 bool isStorable(const std::optional<PlistValue>& value, const std::string& key, const std::string& path) {
-    if (PropertyListSerialization::isValidPropertyList(PlistValue(PlistValue::Dictionary{{key, value.value_or(PlistValue())}})))
-        return true;
+    const PlistValue entry(PlistValue::Dictionary{{key, value.value_or(PlistValue())}});
+    if (PropertyListSerialization::isValidPropertyList(entry)) return true;
     Console::log("Preferences at " + path + " refuse the change under " + Console::quoted(key) +
                  ": the key or a text in the value is not UTF-8 or holds a NUL");
     return false;

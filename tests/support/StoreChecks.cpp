@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Outcome { SetAside, Empty, Followed, Refused };
+enum class Outcome { SetAside, Followed, Refused };
 
 struct Fault {
     const char* name;
@@ -71,7 +71,7 @@ const std::vector<Fault>& faults() {
              ASSERT_TRUE(ns::FileManager::createDirectoryAtPath(file + "/inside", true));
          },
          Outcome::SetAside},
-        {"zero bytes", [](auto& file, auto&) { replaceWith(file, ""); }, Outcome::Empty},
+        {"zero bytes", [](auto& file, auto&) { replaceWith(file, ""); }, Outcome::SetAside},
         {"link to the store",
          [](auto& file, auto& dir) {
              ASSERT_TRUE(ns::FileManager::moveItemAtPath(file, (dir / "moved-store").string()));
@@ -142,13 +142,6 @@ void checkFault(const StoreFactory& make, const Fault& fault) {
     switch (fault.outcome) {
     case Outcome::SetAside:
         expectSetAside(store, spoiled, console);
-        break;
-    case Outcome::Empty:
-        EXPECT_EQ(store.read("1"), std::nullopt);
-        EXPECT_TRUE(store.write("2", "new"));
-        EXPECT_EQ(store.read("2"), "new");
-        EXPECT_TRUE(setAsideFiles(store.filePath).empty());
-        EXPECT_TRUE(console.contains("is empty")) << console.text();
         break;
     case Outcome::Followed:
         EXPECT_EQ(store.read("1"), "kept");

@@ -24,10 +24,10 @@ struct StoreUnderTest {
 using StoreFactory = std::function<StoreUnderTest(const std::string& directory)>;
 
 // Every kind of damaged file, each with its documented outcome: a file that is no store
-// (garbage, cut short, another kind of property list, texts that cannot be represented, a link
-// to nothing, a directory) is set aside with its time stamp and kept, the store starts afresh;
-// an empty file is an empty store; a link to the store is followed; a file without read
-// permission refuses changes and is left alone until it can be read. Each fault logs its line.
+// (garbage, cut short, empty, another kind of property list, texts that cannot be represented,
+// a link to nothing, a directory) is set aside with its time stamp and kept, the store starts
+// afresh; a link to the store is followed; a file without read permission refuses changes and
+// is left alone until it can be read. Each fault logs its line.
 void expectDocumentedFaultOutcomes(const StoreFactory& make);
 
 // A child process writing one key in a loop is killed with SIGKILL `rounds` times at random
