@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace ns {
@@ -19,6 +20,13 @@ void Console::log(std::string_view line) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+}
+
+// The description table itself: no locale, no buffer, safe from any thread, and it opens nothing,
+// so it also works when the process has no file descriptors left.
+std::string Console::errorText(int error) {
+    const char* text = ::strerrordesc_np(error);
+    return text ? text : "error " + std::to_string(error);
 }
 
 std::string Console::quoted(std::string_view text) {

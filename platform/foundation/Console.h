@@ -15,6 +15,9 @@ public:
     // Text from outside made safe for one log line: control bytes, NUL and bytes above 0x7e
     // show as \xNN, in double quotes.
     static std::string quoted(std::string_view text);
+
+    // The system's words for an errno value ("Permission denied").
+    static std::string errorText(int error);
 };
 
 }  // namespace ns

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <sys/stat.h>
-#include <system_error>
 
 #include "platform/foundation/Console.h"
 #include "platform/foundation/FileManager.h"
@@ -14,7 +13,7 @@ namespace ns {
 
 namespace {
 
-std::string reasonOf(int error) { return std::system_category().message(error); }
+std::string reasonOf(int error) { return Console::errorText(error); }
 
 // "20240131T235959Z": sorts by time, and holds no character a file name could trip on.
 std::string utcStamp() {
@@ -65,6 +64,7 @@ StoreFile::Probe StoreFile::probe() const {
         return {Kind::Unreadable, {}, reasonOf(errno)};
     }
     if (!S_ISREG(st.st_mode)) return {Kind::Bad, {}, "is not a file"};
+    if (st.st_size == 0) return {Kind::Bad, {}, "is empty"};
     errno = 0;
     auto bytes = FileManager::contentsAtPath(path_);
     if (!bytes) return {Kind::Unreadable, {}, reasonOf(errno ? errno : EIO)};

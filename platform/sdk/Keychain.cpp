@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 #include "platform/foundation/Console.h"
@@ -51,6 +50,11 @@ std::string env(const char* name) {
 
 void report(const std::string& line) { ns::Console::log("Keychain " + line); }
 
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
 }  // namespace
 
 Keychain Keychain::defaultKeychain() {
@@ -62,11 +66,7 @@ Keychain Keychain::defaultKeychain() {
 }
 
 Keychain::Keychain(std::string directory)
-    : dir_([&] {
-          while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-          return std::move(directory);
-      }()),
-      file_(filePath(), "Keychain", holdsItems, 0600) {}
+    : dir_(withoutTrailingSlashes(std::move(directory))), file_(filePath(), "Keychain", holdsItems, 0600) {}
 
 // The keychain holds secrets: its directory must belong to this user and let no one else in.
 int Keychain::checkDirectory(bool create) const {
@@ -75,7 +75,7 @@ int Keychain::checkDirectory(bool create) const {
         if (errno != ENOENT) return errSecIO;
         if (!create) return errSecItemNotFound;
         if (!ns::FileManager::createDirectoryAtPath(dir_, true, 0700) || ::stat(dir_.c_str(), &st) != 0) {
-            report("directory " + dir_ + " cannot be made (" + std::system_category().message(errno) + ")");
+            report("directory " + dir_ + " cannot be made (" + ns::Console::errorText(errno) + ")");
             return errSecIO;
         }
     }

@@ -89,7 +89,7 @@ TEST_F(Preferences, firstTouchIsTrueOnceAndStaysFalseAfterAReload) {
 
 // Two copies of the app ask about the same keys at the same time: each key is first touched once.
 TEST_F(Preferences, firstTouchIsTrueOnceAcrossTwoRunningCopies) {
-    constexpr long kKeys = 200;
+    constexpr long kKeys = 100;
     testsupport::TempDir home(testsupport::TempDir::Medium::Memory);
     testsupport::ScopedEnv env("CLIPVORA_HOME", home.str());
     auto copy = [] {

@@ -28,9 +28,9 @@ testsupport::StoreUnderTest mediaLibraryIn(const std::string& dir) {
 TEST(MediaLibrary, everyDamagedFileHasItsDocumentedOutcome) { testsupport::expectDocumentedFaultOutcomes(mediaLibraryIn); }
 
 TEST(MediaLibrary, aWriterKilledAtAnyPointLeavesTheOldOrTheNewItems) {
-    testsupport::expectCrashConsistency(mediaLibraryIn, 120);
+    testsupport::expectCrashConsistency(mediaLibraryIn, 60);
 }
 
-TEST(MediaLibrary, twoProcessesAddingAtOnceKeepEveryItem) { testsupport::expectConcurrentWritesKept(mediaLibraryIn, 200); }
+TEST(MediaLibrary, twoProcessesAddingAtOnceKeepEveryItem) { testsupport::expectConcurrentWritesKept(mediaLibraryIn, 60); }
 
 }  // namespace

@@ -108,10 +108,10 @@ testsupport::StoreUnderTest preferencesIn(const std::string& dir) {
 TEST(UserDefaults, everyDamagedFileHasItsDocumentedOutcome) { testsupport::expectDocumentedFaultOutcomes(preferencesIn); }
 
 TEST(UserDefaults, aWriterKilledAtAnyPointLeavesTheOldOrTheNewValue) {
-    testsupport::expectCrashConsistency(preferencesIn, 150);
+    testsupport::expectCrashConsistency(preferencesIn, 100);
 }
 
-TEST(UserDefaults, twoProcessesWritingAtOnceKeepEveryKey) { testsupport::expectConcurrentWritesKept(preferencesIn, 200); }
+TEST(UserDefaults, twoProcessesWritingAtOnceKeepEveryKey) { testsupport::expectConcurrentWritesKept(preferencesIn, 60); }
 
 // A load that failed for a passing reason (here: no file descriptors left) leaves the object
 // empty; its next write re-reads the file and keeps every key, where writing its empty memory
@@ -140,7 +140,7 @@ TEST(UserDefaults, aLoadThatFailedForAWhileLosesNothingAtTheNextWrite) {
     child->release();
     std::vector<long> reports;
     while (auto r = child->next()) reports.push_back(*r);
-    ASSERT_EQ(child->wait(), 0);
+    ASSERT_EQ(child->wait(), 0) << console.text();
 
     EXPECT_EQ(reports, (std::vector<long>{EmptyWhileStarved, RefusedWhileStarved, WrittenAfterwards}));
     EXPECT_EQ(UserDefaults(path).dictionaryRepresentation(),

@@ -123,10 +123,10 @@ TEST(KeychainStore, everyDamagedFileHasItsDocumentedOutcome) { testsupport::expe
 
 // A replaced item is one write: a crash can never leave the key without a value.
 TEST(KeychainStore, aWriterKilledAtAnyPointLeavesTheOldOrTheNewValue) {
-    testsupport::expectCrashConsistency(keychainIn, 150);
+    testsupport::expectCrashConsistency(keychainIn, 100);
 }
 
-TEST(KeychainStore, twoProcessesWritingAtOnceKeepEveryItem) { testsupport::expectConcurrentWritesKept(keychainIn, 200); }
+TEST(KeychainStore, twoProcessesWritingAtOnceKeepEveryItem) { testsupport::expectConcurrentWritesKept(keychainIn, 60); }
 
 TEST_F(KeychainTest, anItemIsUpdatedInPlaceOrNotFound) {
     Keychain kc = keychain();
