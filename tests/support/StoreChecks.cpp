@@ -183,7 +183,7 @@ void expectCrashConsistency(const StoreFactory& make, int rounds) {
     std::mt19937 random(20240611);
     std::chrono::microseconds step(500);  // one write's time, learnt as the children report
     long known = 0;  // the newest value on disk: nothing yet
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0, turns = turnsForThisBuild(rounds); round < turns; ++round) {
         SCOPED_TRACE(store.name + ", round " + std::to_string(round));
         auto child = ChildProcess::start([&](const ChildProcess::Report& report) {
             for (long n = known + 1;; ++n) {
@@ -215,8 +215,9 @@ void expectCrashConsistency(const StoreFactory& make, int rounds) {
     EXPECT_EQ(temporaryFilesBeside(store.filePath), 0u);
 }
 
-void expectConcurrentWritesKept(const StoreFactory& make, int each) {
+void expectConcurrentWritesKept(const StoreFactory& make, int writes) {
     TempDir dir(TempDir::Medium::Memory);
+    const int each = turnsForThisBuild(writes, 2);
     StoreUnderTest store = make(dir.str());
     auto writer = [&](long first) {
         return ChildProcess::start([&store, first, each](const ChildProcess::Report& report) {

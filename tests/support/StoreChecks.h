@@ -37,7 +37,7 @@ void expectDocumentedFaultOutcomes(const StoreFactory& make);
 void expectCrashConsistency(const StoreFactory& make, int rounds);
 
 // Two child processes write `each` keys apiece at the same time: every write that reported
-// success is on disk afterwards.
+// success is on disk afterwards. (Both take a share of the turns under the sanitizers.)
 void expectConcurrentWritesKept(const StoreFactory& make, int each);
 
 }  // namespace testsupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,24 @@
 #include "platform/foundation/RunLoop.h"
 
 namespace testsupport {
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderSanitizers = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kUnderSanitizers = true;
+#else
+inline constexpr bool kUnderSanitizers = false;
+#endif
+#else
+inline constexpr bool kUnderSanitizers = false;
+#endif
+
+// How many turns a test that forks at every turn takes in this build: under the sanitizers a
+// fork and a process's end cost tens of milliseconds each, so there it takes a share of them.
+inline int turnsForThisBuild(int turns, int shareUnderSanitizers = 4) {
+    return kUnderSanitizers ? std::max(1, turns / shareUnderSanitizers) : turns;
+}
 
 // A fresh directory under the system's temporary directory, removed with its contents.
 class TempDir {

@@ -25,7 +25,7 @@ TEST(AssetsLibrary, aWriterKilledAtAnyPointLeavesOnlyWholeAssets) {
     std::mt19937 random(7);
     std::chrono::microseconds step(1000);
     long acknowledged = 0;
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0, turns = testsupport::turnsForThisBuild(40); round < turns; ++round) {
         auto child = testsupport::ChildProcess::start([&](const testsupport::ChildProcess::Report& report) {
             for (long n = 1;; ++n) {
                 if (!av::AssetsLibrary::writeAssetWithContentsOfFile(source, "clip.mov")) ::_exit(1);

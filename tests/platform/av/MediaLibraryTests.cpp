@@ -28,7 +28,7 @@ testsupport::StoreUnderTest mediaLibraryIn(const std::string& dir) {
 TEST(MediaLibrary, everyDamagedFileHasItsDocumentedOutcome) { testsupport::expectDocumentedFaultOutcomes(mediaLibraryIn); }
 
 TEST(MediaLibrary, aWriterKilledAtAnyPointLeavesTheOldOrTheNewItems) {
-    testsupport::expectCrashConsistency(mediaLibraryIn, 60);
+    testsupport::expectCrashConsistency(mediaLibraryIn, 80);
 }
 
 TEST(MediaLibrary, twoProcessesAddingAtOnceKeepEveryItem) { testsupport::expectConcurrentWritesKept(mediaLibraryIn, 60); }

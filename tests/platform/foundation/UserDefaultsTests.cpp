@@ -108,7 +108,7 @@ testsupport::StoreUnderTest preferencesIn(const std::string& dir) {
 TEST(UserDefaults, everyDamagedFileHasItsDocumentedOutcome) { testsupport::expectDocumentedFaultOutcomes(preferencesIn); }
 
 TEST(UserDefaults, aWriterKilledAtAnyPointLeavesTheOldOrTheNewValue) {
-    testsupport::expectCrashConsistency(preferencesIn, 100);
+    testsupport::expectCrashConsistency(preferencesIn, 160);
 }
 
 TEST(UserDefaults, twoProcessesWritingAtOnceKeepEveryKey) { testsupport::expectConcurrentWritesKept(preferencesIn, 60); }

@@ -123,7 +123,7 @@ TEST(KeychainStore, everyDamagedFileHasItsDocumentedOutcome) { testsupport::expe
 
 // A replaced item is one write: a crash can never leave the key without a value.
 TEST(KeychainStore, aWriterKilledAtAnyPointLeavesTheOldOrTheNewValue) {
-    testsupport::expectCrashConsistency(keychainIn, 100);
+    testsupport::expectCrashConsistency(keychainIn, 160);
 }
 
 TEST(KeychainStore, twoProcessesWritingAtOnceKeepEveryItem) { testsupport::expectConcurrentWritesKept(keychainIn, 60); }
