@@ -33,12 +33,16 @@ std::shared_ptr<AudioOutput> AudioOutput::shared() {
     std::lock_guard lock(slot().mutex);
     if (auto open = slot().output.lock()) return open;
     std::shared_ptr<AudioOutput> output(new AudioOutput());
-    // Opened once here, off the main thread, to know there is a device at all.
-    output->sink_ = output->openDevice();
-    if (!output->sink_) return nullptr;
-    output->keeper_ = std::thread([raw = output.get()] { raw->keep(); });
+    if (!output->start()) return nullptr;
     slot().output = output;
     return output;
+}
+
+bool AudioOutput::start() {
+    keeper_ = std::thread([this] { keep(); });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return firstOpenDone_; });
+    return !deviceLost_;
 }
 
 std::unique_ptr<AudioSink> AudioOutput::openDevice() {
@@ -54,9 +58,8 @@ AudioOutput::~AudioOutput() {
         stopping_ = true;
     }
     changed_.notify_all();
+    // The keeper closes the device as it ends.
     if (keeper_.joinable()) keeper_.join();
-    // Closing the device waits for a running pull, so nothing mixes once this is gone.
-    sink_.reset();
 }
 
 bool AudioOutput::isDeviceOpen() const {
@@ -93,7 +96,18 @@ bool AudioOutput::anyRunningLocked() const {
 }
 
 void AudioOutput::keep() {
+    auto first = openDevice();
     std::unique_lock lock(mutex_);
+    deviceLost_ = first == nullptr;
+    sink_ = std::move(first);
+    firstOpenDone_ = true;
+    changed_.notify_all();
+    if (deviceLost_) {
+        // No device at all: the output is not made, and this thread has nothing to keep.
+        lock.unlock();
+        AudioSink::releaseThreadState();
+        return;
+    }
     auto idleSince = std::chrono::steady_clock::now();
     while (!stopping_) {
         const bool wanted = anyRunningLocked();
@@ -126,6 +140,11 @@ void AudioOutput::keep() {
         }
         changed_.wait(lock);
     }
+    // Closing the device waits for a running pull, which takes the lock.
+    auto closing = std::move(sink_);
+    lock.unlock();
+    closing.reset();
+    AudioSink::releaseThreadState();
 }
 
 void AudioOutput::mix(std::int16_t* out, int frames) {

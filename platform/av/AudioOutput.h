@@ -16,10 +16,11 @@ class AudioSink;
 
 // The process's sound output, as the phone has one audio session: one mix of the buffers added
 // to it, played on the system's device. The first engine with sound asks for it on its decoder
-// thread (never the main thread), which opens the device once to know there is one; every engine
-// playing at once shares it. A device wakes many times a second even for silence, so the output's
-// own thread closes it once no buffer has been running for a moment and opens it again when one
-// runs: a paused player costs nothing.
+// thread (never the main thread); every engine playing at once shares it. The output's own thread
+// does every open and close of the device (the sound library keeps state per calling thread,
+// which that thread gives back when it ends): it opens the device first to know there is one,
+// and since a device wakes many times a second even for silence, closes it once no buffer has
+// been running for a moment and opens it again when one runs: a paused player costs nothing.
 class AudioOutput {
 public:
     // Adds the buffer to the mix for as long as it lives.
@@ -49,6 +50,8 @@ public:
 
 private:
     AudioOutput() = default;
+    // Starts the output's thread and waits for its first open of the device; whether it opened.
+    bool start();
     void add(std::shared_ptr<AudioBuffer> buffer);
     void remove(const std::shared_ptr<AudioBuffer>& buffer);
     void runningChanged();
@@ -65,7 +68,8 @@ private:
     std::vector<std::shared_ptr<AudioBuffer>> buffers_;
     std::vector<std::int16_t> scratch_;
     std::unique_ptr<AudioSink> sink_;  // replaced by the keeper with the lock released
-    bool deviceLost_ = false;          // the device would not open again: the keeper paces the mix
+    bool firstOpenDone_ = false;
+    bool deviceLost_ = false;          // the device would not open (again): the keeper paces the mix
     bool stopping_ = false;
     std::thread keeper_;
 };

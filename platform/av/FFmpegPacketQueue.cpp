@@ -85,9 +85,4 @@ std::size_t FFmpegPacketQueue::bytes() const {
     return bytes_;
 }
 
-std::size_t FFmpegPacketQueue::size() const {
-    std::lock_guard lock(mutex_);
-    return items_.size();
-}
-
 }  // namespace av

@@ -43,7 +43,6 @@ public:
     // dozen packets, as ffplay keeps, or the end marker, or nobody to decode.
     bool hasEnough() const;
     std::size_t bytes() const;
-    std::size_t size() const;
 
 private:
     struct Entry {

@@ -35,6 +35,9 @@ std::string driverChoice() {
 
 std::unique_ptr<AudioSink> AudioSink::openDefault(Pull pull) { return SdlAudioSink::open(std::move(pull)); }
 
+// SDL frees its per-thread state (its error text) only for threads it started itself.
+void AudioSink::releaseThreadState() { SDL_TLSCleanup(); }
+
 std::unique_ptr<SdlAudioSink> SdlAudioSink::open(Pull pull) {
     std::lock_guard lock(probe().mutex);
     const std::string driver = driverChoice();

@@ -40,9 +40,4 @@ void VideoPicturePool::giveBack(const std::weak_ptr<VideoPicturePool>& weak, Vid
     if (pool->free_.size() < kKeptFree) pool->free_.push_back(std::move(owned));
 }
 
-std::size_t VideoPicturePool::freeCount() const {
-    std::lock_guard lock(mutex_);
-    return free_.size();
-}
-
 }  // namespace av

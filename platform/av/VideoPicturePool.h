@@ -17,13 +17,12 @@ public:
 
     // A picture of the size, recycled when one is free; it comes back when its last holder lets go.
     std::shared_ptr<VideoPicture> take(int width, int height);
-    std::size_t freeCount() const;
 
 private:
     VideoPicturePool() = default;
     static void giveBack(const std::weak_ptr<VideoPicturePool>& pool, VideoPicture* picture);
 
-    mutable std::mutex mutex_;  // guards free_
+    std::mutex mutex_;  // guards free_
     std::vector<std::unique_ptr<VideoPicture>> free_;
 };
 
