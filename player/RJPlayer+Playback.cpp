@@ -52,6 +52,7 @@ std::shared_ptr<av::PlayerItem> RJPlayer::getPlayItemWithURLString(const std::op
 void RJPlayer::setVideoURLStr(const std::optional<std::string>& videoURLStr) {
     // Each new address shows nothing until its first data has arrived.
     setAlpha(0);
+    released_ = false;
     videoURLStr_ = videoURLStr;
     auto& center = ns::NotificationCenter::defaultCenter();
     if (currentItem_) {
@@ -213,6 +214,7 @@ void RJPlayer::moviePlayDidEnd(const ns::Notification&) {
 }
 
 void RJPlayer::releaseVKPlayer() {
+    released_ = true;
     if (currentItem_) {
         ns::NotificationCenter::defaultCenter().removeObserver(this, av::kPlayerItemDidPlayToEndTimeNotification,
                                                                ns::objectIdentity(currentItem_));
