@@ -10,6 +10,9 @@ cmake -S . -B build -G Ninja
 cmake --build build
 
 log=$(mktemp)
+# The first start generates the sample clips into build/feedserver-media (about 20 s on two cores);
+# later starts find them there.
+echo "starting the sample feed"
 build/tools/feedserver/feedserver --port 0 --media build/feedserver-media >"$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$log"' EXIT

@@ -12,6 +12,7 @@
 #include "platform/sdk/Log.h"
 #include "tests/support/TestSupport.h"
 #include "tools/feedserver/Catalogue.h"
+#include "tools/feedserver/ClipSet.h"
 #include "tools/feedserver/FeedServer.h"
 
 namespace {
@@ -109,7 +110,8 @@ TEST_F(DataManagerTest, aGoodPageBecomesRecordsInFeedOrder) {
         EXPECT_EQ(v.title(), feedserver::Catalogue::title(20 + i));
         EXPECT_EQ(v.cover(), server_->baseUrl() + "/covers/" + std::to_string(20 + i) + ".png");
         EXPECT_EQ(v.mp4_url()->rfind(server_->baseUrl() + "/media/clip-", 0), 0u);
-        EXPECT_EQ(v.length(), feedserver::Catalogue::clipSeconds(static_cast<int>((20 + i) % 3)));
+        const auto clips = feedserver::ClipSet::quick();
+        EXPECT_EQ(v.length(), clips.clip((20 + i) % clips.size()).seconds);
         EXPECT_EQ(v.playersize(), "1");  // a number in the reply, text in the record
         EXPECT_TRUE(v.replyCount().has_value());
     }

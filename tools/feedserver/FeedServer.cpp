@@ -165,7 +165,7 @@ FeedServer::~FeedServer() { stop(); }
 bool FeedServer::start(std::string* error) {
     Impl& d = *impl_;
     if (d.thread.joinable()) return true;
-    if (!d.options.mediaDir.empty() && !MediaShelf(d.options.mediaDir).prepare(error)) return false;
+    if (!d.options.mediaDir.empty() && !MediaShelf(d.options.mediaDir, d.options.clips).prepare(error)) return false;
     // The library's default shares the port with any other listener (SO_REUSEPORT); a taken
     // port must fail instead of splitting the requests between two servers.
     d.server.set_socket_options([](socket_t sock) {
@@ -178,7 +178,7 @@ bool FeedServer::start(std::string* error) {
         if (error) *error = "cannot bind " + std::string(kHost) + ":" + std::to_string(d.options.port);
         return false;
     }
-    d.catalogue.emplace(baseUrl(), d.options.entries);
+    d.catalogue.emplace(baseUrl(), d.options.entries, d.options.clips);
     d.routes();
     d.thread = std::thread([&d] {
         d.server.listen_after_bind();

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/feedserver/ClipSet.h"
+
 namespace feedserver {
 
 // How the feed pages misbehave; covers, media and the other addresses are never affected.
@@ -29,6 +31,7 @@ struct FeedServerOptions {
     int port = 0;                       // 0: any free port
     std::size_t entries = 5010;         // enough for every offset the feed screen draws
     std::filesystem::path mediaDir;     // empty: no clips are generated or served
+    ClipSet clips = ClipSet::quick();   // what the entries play
     Fault fault = Fault::None;
     std::chrono::milliseconds slowDelay{3000};
     std::map<std::string, std::string> onlineParams = {

@@ -45,6 +45,9 @@ bool parse(int argc, char** argv, feedserver::FeedServerOptions& o) {
 int main(int argc, char** argv) {
     feedserver::FeedServerOptions options;
     options.mediaDir = "feedserver-media";
+    // Clips long enough to try the player's controls, floating window and full screen; the
+    // first start makes them, later ones find them in the directory.
+    options.clips = feedserver::ClipSet::sample();
     if (!parse(argc, argv, options)) return usage();
     feedserver::FeedServer server(options);
     std::string error;
