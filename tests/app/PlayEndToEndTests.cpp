@@ -58,6 +58,8 @@ protected:
         std::weak_ptr<ViewController> feed;
         if (session_) {
             feed = session_->feedScreen();
+            // A pending auto-hide holds the player, as the phone's timer does, until it fires.
+            if (auto player = feed.lock()->rjPlayer()) player->removeHandleBackTime();
             session_->feedScreen()->releaseVKPlayer();
         }
         ns::dispatch::waitForGlobalIdle();
