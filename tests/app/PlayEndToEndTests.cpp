@@ -5,13 +5,13 @@
 #include <functional>
 
 #include "app/AppSession.h"
-#include "platform/render/PlayerFrameProvider.h"
-#include "platform/render/Renderer.h"
 #include "app/QZVideoCell.h"
 #include "app/VideoModel.h"
 #include "platform/av/PlayerItem.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/render/PlayerFrameProvider.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/WindowHost.h"
 #include "platform/sdk/InterstitialViewController.h"
 #include "platform/sdk/RatingPrompt.h"
 #include "platform/ui/Button.h"
@@ -19,19 +19,22 @@
 #include "platform/ui/Window.h"
 #include "player/RJPlayer.h"
 #include "tests/app/FeedScreenFixture.h"
+#include "tests/platform/render/SdlEvents.h"
 #include "tools/feedserver/ClipSet.h"
 
 namespace {
 
 constexpr ns::Nanos kWait = 30 * ns::kNanosPerSecond;
 
-// One notch of the mouse wheel, as the window host turns it into scrolling.
-constexpr double kWheelNotch = 40;
+// A point over the middle of the feed, where the wheel is turned.
+constexpr ui::Point kOverTheFeed{160, 300};
 
-// The whole app on the real clock against the sample feed, whose records point at clips the
-// server generates: even entries play a 20-second clip, odd ones a 3-second clip, both small.
-// Players use the default engine, FFmpeg, with a silent audio device. No ad endpoint unless a
-// test sets one, and no launch interstitial.
+// The whole app on the real clock against the sample feed, in a real window host on SDL's
+// window-less driver: clicks and the wheel go into SDL's queue as the desktop puts them there.
+// The feed's records point at clips the server generates: even entries play a 20-second clip,
+// odd ones a 3-second clip, both small. Players use the default engine, FFmpeg, with a silent
+// audio device. No network probe (so no rating alert in the way), no launch interstitial and no
+// ad endpoint unless a test sets one.
 class PlayEndToEndTest : public feedtest::FeedScreenFixture {
 protected:
     void SetUp() override {
@@ -50,8 +53,6 @@ protected:
         env_.emplace_back(std::make_unique<testsupport::ScopedEnv>("CLIPVORA_FEED_HOST", base));
         env_.emplace_back(std::make_unique<testsupport::ScopedEnv>(
             "CLIPVORA_ANALYTICS_ENDPOINT", base + feedserver::FeedServer::kOnlineParamsPath));
-        env_.emplace_back(std::make_unique<testsupport::ScopedEnv>(
-            "CLIPVORA_REACHABILITY_PROBE", base + feedserver::FeedServer::kProbePath));
         sdk::RatingPrompt::setShared(sdk::RatingPrompt::create());
     }
     void TearDown() override {
@@ -62,6 +63,7 @@ protected:
             if (auto player = feed.lock()->rjPlayer()) player->removeHandleBackTime();
             session_->feedScreen()->releaseVKPlayer();
         }
+        host_.reset();
         ns::dispatch::waitForGlobalIdle();
         sdk::RatingPrompt::setShared(nullptr);
         // The app's objects go with the loop whose timers hold them, so no screen of this test
@@ -76,7 +78,7 @@ protected:
     bool runUntil(const std::function<bool()>& pred) {
         return realLoop_->runUntil(
             [&] {
-                session_->turn();
+                host_->turn();
                 return pred();
             },
             kWait);
@@ -85,35 +87,38 @@ protected:
     void runFor(ns::Nanos duration) {
         realLoop_->runUntil(
             [&] {
-                session_->turn();
+                host_->turn();
                 return false;
             },
             duration);
     }
-    // The app with its first page, from the offset, on screen.
+    // The app, as the entry point starts it, in its window, with its first page from the offset.
     std::shared_ptr<ViewController> launchAt(std::uint32_t offset) {
         session_ = AppSession::launch();
+        host_ = render::WindowHost::open(session_->window());
+        EXPECT_TRUE(host_) << "SDL's window-less video driver opens no window";
         auto feed = session_->feedScreen();
         feed->setRandomUniform([offset](std::uint32_t) { return offset; });
-        EXPECT_TRUE(runUntil([&] { return feed->dataSource().size() == 10; }));
+        EXPECT_TRUE(host_ && runUntil([&] { return feed->dataSource().size() == 10; }));
         return feed;
     }
     std::shared_ptr<QZVideoCell> card(long row) const {
         return std::dynamic_pointer_cast<QZVideoCell>(session_->feedScreen()->table()->cellForRowAtIndexPath({0, row}));
     }
-    // A finger's tap on the middle of a view, through the window's hit testing.
-    void tap(const std::shared_ptr<ui::View>& view) {
+    static ui::Point middleOf(const std::shared_ptr<ui::View>& view) {
         const ui::Rect b = view->bounds();
-        const ui::Point p = view->convertPointToView({b.midX(), b.midY()}, nullptr);
-        session_->window()->sendTouchBegan(p);
-        session_->window()->sendTouchEnded(p);
+        return view->convertPointToView({b.midX(), b.midY()}, nullptr);
     }
-    // The wheel turned notch by notch over the middle of the feed: up shows what is above (the
-    // rows move down). After each notch the app runs a moment and the check runs.
+    // A click on the middle of each view, all taken in by the window host's next turn.
+    void click(std::initializer_list<std::shared_ptr<ui::View>> views) {
+        for (const auto& view : views) sdltest::click(middleOf(view));
+        host_->turn();
+    }
+    // The wheel turned notch by notch over the feed (positive: away from the user, so the rows
+    // move down). After each notch the app runs a moment and the check runs.
     void turnWheel(int notches, const std::function<void()>& afterEachNotch) {
-        const double dy = notches > 0 ? -kWheelNotch : kWheelNotch;
         for (int i = 0; i < std::abs(notches); ++i) {
-            session_->window()->sendScrollWheel({160, 300}, 0, dy);
+            sdltest::wheel(kOverTheFeed, notches > 0 ? 1 : -1);
             runFor(ns::millis(30));
             afterEachNotch();
         }
@@ -152,18 +157,21 @@ protected:
     }
 
     testsupport::TempDir media_;
+    testsupport::ScopedEnv video_{"SDL_VIDEODRIVER", sdltest::kHeadlessVideoDriver};
     testsupport::ScopedEnv audio_{"SDL_AUDIODRIVER", "dummy"};
+    testsupport::ScopedEnv noProbe_{"CLIPVORA_REACHABILITY_PROBE", std::nullopt};
     std::shared_ptr<ns::RunLoop> virtualLoop_;
     std::shared_ptr<ns::RunLoop> realLoop_ = std::make_shared<ns::RunLoop>(std::make_shared<ns::MonotonicClock>());
     std::vector<std::unique_ptr<testsupport::ScopedEnv>> env_;
     std::unique_ptr<AppSession> session_;
+    std::unique_ptr<render::WindowHost> host_;
 };
 
-TEST_F(PlayEndToEndTest, tappingPlayInTheRunningAppPlaysTheCardsClipWithItsTimeAdvancing) {
+TEST_F(PlayEndToEndTest, clickingPlayInTheRunningAppPlaysTheCardsClipWithItsTimeAdvancing) {
     auto feed = launchAt(39);  // entry 39 plays the three-second clip
     auto row0 = card(0);
     ASSERT_TRUE(row0);
-    tap(row0->playBtn());
+    click({row0->playBtn()});
     auto player = feed->rjPlayer();
     ASSERT_TRUE(player);
     EXPECT_EQ(player->superview(), row0->backView());
@@ -176,19 +184,18 @@ TEST_F(PlayEndToEndTest, tappingPlayInTheRunningAppPlaysTheCardsClipWithItsTimeA
 }
 
 // The playing row scrolled down with the wheel passes the band behind the banner, where it has
-// no card, leaves the screen, and comes back the same way: the player is in a view at every
-// notch, floats while its row has no card, and ends up playing in the row's card again.
+// no card, leaves the screen, and comes back the same way: at every notch the player floats or
+// is in its row's own card (never in no view, in a card the table has taken away, or in one it
+// has handed to another row), and it ends up playing in the row's card again.
 TEST_F(PlayEndToEndTest, aPlayerWhoseRowGoesDownAndComesBackWithTheWheelReturnsToItsCard) {
     auto feed = launchAt(41);  // row 3 is entry 44, a twenty-second clip
     turnWheel(-10, [] {});
     ASSERT_TRUE(card(3));
-    tap(card(3)->playBtn());
+    click({card(3)->playBtn()});
     auto player = feed->rjPlayer();
     ASSERT_TRUE(player);
     ASSERT_TRUE(playsOn(player));
 
-    // At every notch the player floats or is in its row's own card: never in no view, in a card
-    // the table has taken away, or in a card the table has handed to another row.
     auto keyWindow = session_->window();
     int misplaced = 0;
     const auto floatingOrInItsCard = [&] {
@@ -212,41 +219,47 @@ TEST_F(PlayEndToEndTest, aPlayerWhoseRowGoesDownAndComesBackWithTheWheelReturnsT
     EXPECT_GT(brightestAcross(card(3)), 3 * 120);
 }
 
-// The three-second clip of row 0 ends and fades out; a tap on row 1's play button during that
-// fade plays row 1's clip in the same player, which the fade's end then leaves alone.
-TEST_F(PlayEndToEndTest, aPlayTapDuringTheFadeOutOfAFinishedVideoPlaysTheNewOne) {
-    auto feed = launchAt(39);
-    tap(card(0)->playBtn());
+// The floating window's close button and, in the same moment, another card's play button: the
+// new clip plays in that card in the same player, which the fade's end then leaves alone.
+TEST_F(PlayEndToEndTest, aPlayClickDuringTheFadeOutOfAClosedVideoPlaysTheNewOne) {
+    auto feed = launchAt(40);  // rows 0 and 2 play the twenty-second clip
+    click({card(0)->playBtn()});
     auto player = feed->rjPlayer();
     ASSERT_TRUE(player);
-    // Heard after the feed screen, which has started the fade by then.
-    bool tappedDuringFade = false;
-    ns::NotificationCenter::defaultCenter().addObserver(
-        &tappedDuringFade, kRJPlayerFinishedPlayNotificationKey, nullptr, [&](const ns::Notification&) {
-            const auto* fade = player->animationForKey("alpha");
-            tappedDuringFade = fade && fade->isRunning(realLoop_->now()) && player->alpha() == 0;
-            tap(card(1)->playBtn());
-        });
-    const bool finished = runUntil([&] { return player->videoURLStr() == feed->dataSource()[1]->mp4_url(); });
-    ns::NotificationCenter::defaultCenter().removeObserver(&tappedDuringFade);
-    ASSERT_TRUE(finished);
-    EXPECT_TRUE(tappedDuringFade);
+    ASSERT_TRUE(playsOn(player));
+    turnWheel(-5, [] {});  // row 0 goes up out of sight, row 2 shows
+    ASSERT_TRUE(runUntil([&] { return feed->isSmallScreen() && !player->hasRunningAnimations(realLoop_->now()); }));
+    // Its close button answers while the controls show: clicks on the window show them afresh,
+    // so that their auto-hide is seconds away.
+    auto controls = player->backView();
+    const auto controlsSettleAt = [&](double alpha) {
+        return runUntil([&] { return controls->alpha() == alpha && !controls->hasRunningAnimations(realLoop_->now()); });
+    };
+    if (controls->alpha() == 1) {
+        click({player});
+        ASSERT_TRUE(controlsSettleAt(0));
+    }
+    click({player});
+    ASSERT_TRUE(controlsSettleAt(1));
+    ASSERT_TRUE(card(2));
 
+    click({player->closeBtn(), card(2)->playBtn()});
+    EXPECT_EQ(feed->rjPlayer(), player);
     runFor(ns::millis(400));  // past the fade's end
     EXPECT_EQ(feed->rjPlayer(), player);
-    EXPECT_EQ(player->superview(), card(1)->backView());
+    EXPECT_EQ(player->superview(), card(2)->backView());
+    EXPECT_EQ(player->videoURLStr(), feed->dataSource()[2]->mp4_url());
     EXPECT_TRUE(playsOn(player));
-    EXPECT_EQ(player->rightTimeLabel()->text(), std::optional<std::string>("00:20"));
-    EXPECT_GT(brightestAcross(card(1)), 3 * 120);
+    EXPECT_GT(brightestAcross(card(2)), 3 * 120);
 }
 
-// An interstitial presented while the tapped clip loads, and another one while it plays, cover
+// An interstitial presented while the clicked clip loads, and another one while it plays, cover
 // the whole window with nothing of the video; behind them the player stays in its card and goes
 // on playing, and it shows there once each ad is closed.
 TEST_F(PlayEndToEndTest, interstitialsPresentedWhileAClipLoadsAndPlaysCoverItAndLeaveItPlayingInItsCard) {
     env_.emplace_back(std::make_unique<testsupport::ScopedEnv>("CLIPVORA_AD_ENDPOINT", server_->baseUrl() + "/ads"));
     auto feed = launchAt(40);
-    ViewController::setHitsCount(1);  // the tap itself makes no attempt; the test presents
+    ViewController::setHitsCount(1);  // the click itself makes no attempt; the test presents
     auto row0 = card(0);
     const auto presentAndClose = [&](const char* when) {
         SCOPED_TRACE(when);
@@ -263,13 +276,13 @@ TEST_F(PlayEndToEndTest, interstitialsPresentedWhileAClipLoadsAndPlaysCoverItAnd
         }
         EXPECT_EQ(differing, 0) << "pixels of the window that are not the ad's";
         EXPECT_EQ(feed->rjPlayer()->superview(), row0->backView());
-        tap(page->closeButton());
+        click({page->closeButton()});
         ASSERT_TRUE(runUntil([&] { return !feed->presentedViewController() && feed->isAppeared(); }));
         ASSERT_TRUE(runUntil([&] { return feed->interstitialAd() != ad && feed->interstitialAd()->isReady(); }));
     };
     ASSERT_TRUE(runUntil([&] { return feed->interstitialAd()->isReady(); }));
 
-    tap(row0->playBtn());
+    click({row0->playBtn()});
     auto player = feed->rjPlayer();
     ASSERT_TRUE(player);
     ASSERT_NE(player->currentItem()->status(), av::PlayerItemStatus::ReadyToPlay);
