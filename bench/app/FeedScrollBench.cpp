@@ -145,7 +145,10 @@ void BM_ScrollFrameWithCovers(benchmark::State& state) {
         frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(frameMs.begin(), frameMs.end());
-    if (!frameMs.empty()) state.counters["p99_ms"] = frameMs[frameMs.size() * 99 / 100];
+    if (!frameMs.empty()) {
+        state.counters["p50_ms"] = frameMs[frameMs.size() / 2];
+        state.counters["p99_ms"] = frameMs[frameMs.size() * 99 / 100];
+    }
     state.counters["rows"] = static_cast<double>(feed.vc->dataSource().size());
     int covers = 0;
     for (const auto& cell : feed.vc->table()->visibleCells()) {
