@@ -9,6 +9,7 @@
 
 #include "platform/av/AssetTrack.h"
 #include "platform/av/Time.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 
 namespace av {
@@ -29,6 +30,8 @@ public:
     std::vector<AssetTrack> tracks() const;
     std::vector<AssetTrack> tracksWithMediaType(const std::string& mediaType) const;
     std::vector<MetadataItem> commonMetadata() const;
+    // Why the media could not be read; nothing when it was.
+    std::optional<ns::Error> loadError() const;
     // Stops any loading for this asset; the items made from it fail to load from then on.
     void cancelLoading();
     bool isLoadingCancelled() const { return cancelled_.load(); }
@@ -43,6 +46,7 @@ private:
         Time duration;
         std::vector<AssetTrack> tracks;
         std::vector<MetadataItem> metadata;
+        std::optional<ns::Error> error;
     };
     // Reads the media's streams and metadata with FFmpeg (Asset+FFmpeg.cpp).
     static Loaded probe(const ns::URL& url);
