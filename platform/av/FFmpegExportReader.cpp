@@ -77,7 +77,12 @@ ExportReader::Step ExportReader::step(std::string* error) {
 }
 
 ExportReader::Step ExportReader::deliver(Feed& feed, AVPacket& packet, std::string* error) {
-    if (packet.flags & AV_PKT_FLAG_CORRUPT) return failWith(error, "The source holds damaged media.");
+    if (packet.flags & AV_PKT_FLAG_CORRUPT) {
+        // A packet cut short by a failed read says more by the read's error.
+        const AVIOContext* io = source_->format->pb;
+        if (io && io->error < 0) return failWith(error, "The source could not be read: " + errorText(io->error) + ".");
+        return failWith(error, "The source holds damaged media.");
+    }
     const AVStream* stream = source_->format->streams[feed.streamIndex];
     const AVRational tb = stream->time_base;
     if (packet.pts != AV_NOPTS_VALUE) {
