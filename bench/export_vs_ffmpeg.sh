@@ -12,6 +12,7 @@ rounds=${1:-5}
 if ! command -v ffmpeg >/dev/null; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -q
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends ffmpeg
 fi
 if [ ! -d build ]; then

@@ -265,22 +265,25 @@ TEST(AssetExportSession, unusableRequestsEndFailedOrCancelledAndLeaveNoHalfFile)
 }
 
 TEST(Asset, containersWithoutStreamLengthsGiveTracksTheContainersLength) {
-    const auto asset = assetAt(ExportClips::shared().sparseMatroska());
-
-    ASSERT_EQ(asset->tracks().size(), 2u);
-    for (const auto& track : asset->tracks()) {
-        SCOPED_TRACE(track.mediaType);
-        EXPECT_NEAR(track.timeRange.end().seconds(), ExportClips::kSeconds, 0.05);
-    }
-    EXPECT_FALSE(asset->loadError().has_value());
     EXPECT_TRUE(assetAt(Clips::shared().dir() / "missing.mp4")->loadError().has_value());
-
     testsupport::TempDir out;
-    auto session = AssetExportSession::exportSessionWithAsset(asset, av::kAssetExportPresetPassthrough);
-    session->setOutputURL(ns::URL::fileURLWithPath((out.path() / "whole.mov").string()));
-    session->setOutputFileType(av::kFileTypeQuickTimeMovie);
-    ASSERT_EQ(runExport(*session), AssetExportSessionStatus::Completed);
-    EXPECT_NEAR(mediagen::probeMedia(out.path() / "whole.mov").durationSeconds, ExportClips::kSeconds, 0.05);
+    for (const auto& source : {ExportClips::shared().sparseMatroska(), ExportClips::shared().sparseHls()}) {
+        SCOPED_TRACE(source.filename().string());
+        const auto asset = assetAt(source);
+        EXPECT_FALSE(asset->loadError().has_value());
+        ASSERT_EQ(asset->tracks().size(), 2u);
+        for (const auto& track : asset->tracks()) {
+            SCOPED_TRACE(track.mediaType);
+            EXPECT_NEAR(track.timeRange.end().seconds(), ExportClips::kSeconds, 0.05);
+        }
+
+        auto session = AssetExportSession::exportSessionWithAsset(asset, av::kAssetExportPresetPassthrough);
+        const fs::path path = out.path() / (source.stem().string() + source.extension().string().substr(1) + ".mov");
+        session->setOutputURL(ns::URL::fileURLWithPath(path.string()));
+        session->setOutputFileType(av::kFileTypeQuickTimeMovie);
+        ASSERT_EQ(runExport(*session), AssetExportSessionStatus::Completed);
+        EXPECT_NEAR(mediagen::probeMedia(path).durationSeconds, ExportClips::kSeconds, 0.05);
+    }
 }
 
 TEST(AssetExportSession, passthroughShowsExactlyTheStretchWithPictureAndSoundInStep) {

@@ -11,8 +11,8 @@
 namespace avtest {
 
 // Clips in the shapes that test an export's cuts, made once for the test program: 160 x 90 at
-// 25 frames a second with sound, a keyframe every 2 s and B-frames, as an MP4 and as Matroska
-// (whose streams carry no length), and one tagged as turned by 90 degrees, as phones record
+// 25 frames a second with sound, a keyframe every 2 s and B-frames, as an MP4, as Matroska and as
+// HLS (whose streams carry no length), and one tagged as turned by 90 degrees, as phones record
 // portrait clips.
 class ExportClips {
 public:
@@ -23,6 +23,7 @@ public:
     const std::filesystem::path& dir() const { return dir_.path(); }
     std::filesystem::path sparse() const { return dir_.path() / "sparse.mp4"; }
     std::filesystem::path sparseMatroska() const { return dir_.path() / "sparse.mkv"; }
+    std::filesystem::path sparseHls() const { return dir_.path() / "sparse.m3u8"; }
     std::filesystem::path turned() const { return dir_.path() / "turned.mp4"; }
     static constexpr double kSeconds = 12;
     static constexpr double kFrame_s = 1.0 / 25;
@@ -31,6 +32,7 @@ private:
     ExportClips() {
         make(sparse(), mediagen::Container::Mp4, kSeconds, 0);
         make(sparseMatroska(), mediagen::Container::Matroska, kSeconds, 0);
+        make(sparseHls(), mediagen::Container::Hls, kSeconds, 0);
         make(turned(), mediagen::Container::Mp4, 4, 90);
     }
     void make(const std::filesystem::path& path, mediagen::Container container, double seconds, int rotation) {
