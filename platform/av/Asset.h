@@ -16,7 +16,9 @@ namespace av {
 
 // A piece of media at an address (a file or an http(s) stream). Its duration, tracks and
 // metadata load on first use, blocking the caller as the phone's synchronous accessors do; a
-// player that has loaded an item of the asset hands over the duration it found.
+// player that has loaded an item of the asset hands over the duration it found. The source the
+// probe opened stays with the tracks for the first reader (an export) to take, so the media is
+// opened and probed once.
 class Asset {
 public:
     explicit Asset(ns::URL url) : url_(std::move(url)) {}

@@ -61,6 +61,7 @@ struct Field {
 };
 
 std::optional<Field> durationField(const std::vector<std::uint8_t>& data, const Box& box, std::size_t v0, std::size_t v1) {
+    if (box.body >= box.end) return std::nullopt;
     const bool wide = data[box.body] == 1;
     const Field f{box.body + (wide ? v1 : v0), wide ? 8 : 4};
     if (f.at + f.width > box.end) return std::nullopt;
@@ -71,11 +72,9 @@ std::optional<Field> durationField(const std::vector<std::uint8_t>& data, const 
 std::uint64_t shortenTrack(std::vector<std::uint8_t>& data, const Box& trak, const std::map<int, std::int64_t>& lengths_ns,
                            std::uint32_t timescale) {
     const auto tkhd = child(data, trak, "tkhd");
-    if (!tkhd) return 0;
-    const bool wide = data[tkhd->body] == 1;
-    const std::size_t idAt = tkhd->body + (wide ? 20 : 12);
-    const auto duration = durationField(data, *tkhd, 20, 28);
-    if (!duration || idAt + 4 > tkhd->end) return 0;
+    const auto duration = tkhd ? durationField(data, *tkhd, 20, 28) : std::nullopt;
+    if (!duration) return 0;
+    const std::size_t idAt = tkhd->body + (data[tkhd->body] == 1 ? 20 : 12);
     std::uint64_t current = readBig(&data[duration->at], duration->width);
     const auto wanted = lengths_ns.find(static_cast<int>(readBig(&data[idAt], 4)));
     const auto edts = child(data, trak, "edts");
