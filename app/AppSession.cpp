@@ -17,13 +17,13 @@ constexpr ns::Nanos kOffscreenFrame = ns::millis(16);
 
 }  // namespace
 
-std::unique_ptr<AppSession> AppSession::launch() {
+std::unique_ptr<AppSession> AppSession::launch(std::shared_ptr<AppDelegate> delegate) {
     std::unique_ptr<AppSession> session(new AppSession());
     session->window_ = ui::Window::create();
     session->feed_ = ViewController::init();
     session->navigation_ = ui::NavigationController::initWithRootViewController(session->feed_);
     session->window_->setRootViewController(session->navigation_);
-    session->delegate_ = std::make_shared<AppDelegate>();
+    session->delegate_ = delegate ? std::move(delegate) : std::make_shared<AppDelegate>();
     session->delegate_->setWindow(session->window_);
     session->delegate_->application(ui::Application::sharedApplication(), {});
     session->window_->makeKeyAndVisible();

@@ -17,10 +17,12 @@ class Window;
 
 // The running app as the platform would assemble it from the main interface file: a window with a
 // navigation controller whose root is the feed screen, handed to the app delegate, which then runs
-// its launch sequence before the window is shown. Main thread only.
+// its launch sequence before the window is shown; the feed screen's view loads only then. Main
+// thread only.
 class AppSession {
 public:
-    static std::unique_ptr<AppSession> launch();
+    // The delegate is the app's own unless one is handed in.
+    static std::unique_ptr<AppSession> launch(std::shared_ptr<AppDelegate> delegate = nullptr);
 
     const std::shared_ptr<ui::Window>& window() const { return window_; }
     const std::shared_ptr<ui::NavigationController>& navigationController() const { return navigation_; }

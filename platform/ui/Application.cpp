@@ -42,6 +42,12 @@ std::vector<std::shared_ptr<Window>> Application::windows() const {
     return out;
 }
 
+void Application::setStatusBarHidden(bool hidden, bool) {
+    if (hidden == statusBarHidden_) return;
+    statusBarHidden_ = hidden;
+    ns::NotificationCenter::defaultCenter().post(kDidChangeStatusBarFrameNotification, ns::objectIdentity(this));
+}
+
 void Application::willResignActive() {
     ns::NotificationCenter::defaultCenter().post(kWillResignActiveNotification, ns::objectIdentity(this));
 }

@@ -30,8 +30,11 @@ public:
     // Windows that have been made key or visible and still exist, oldest first.
     std::vector<std::shared_ptr<Window>> windows() const;
 
+    // Showing or hiding the status bar posts the did-change-status-bar-frame notification on the
+    // default centre with the application as the object, so bars below it can follow.
+    static constexpr const char* kDidChangeStatusBarFrameNotification = "UIApplicationDidChangeStatusBarFrameNotification";
     bool isStatusBarHidden() const { return statusBarHidden_; }
-    void setStatusBarHidden(bool hidden, bool animated = false) { statusBarHidden_ = hidden; }
+    void setStatusBarHidden(bool hidden, bool animated = false);
     static constexpr double kStatusBarHeight = 20;
 
     // The app is about to leave the foreground: posts the will-resign-active notification on

@@ -18,6 +18,10 @@ std::shared_ptr<Window> Window::create() { return std::make_shared<Window>(Scree
 void Window::makeKeyAndVisible() {
     setHidden(false);
     Application::sharedApplication().setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    if (!shown_) {
+        shown_ = true;
+        installRootView();
+    }
 }
 
 bool Window::isKeyWindow() const { return Application::sharedApplication().keyWindow().get() == this; }
@@ -26,12 +30,18 @@ Responder* Window::nextResponder() const { return &Application::sharedApplicatio
 
 void Window::setRootViewController(const std::shared_ptr<ViewController>& controller) {
     if (controller == rootViewController_) return;
-    if (rootViewController_ && rootViewController_->isViewLoaded()) {
+    // Only a shown window has put its root controller's view in.
+    if (shown_ && rootViewController_ && rootViewController_->isViewLoaded()) {
         rootViewController_->beginAppearanceTransition(false);
         rootViewController_->view()->removeFromSuperview();
         rootViewController_->endAppearanceTransition();
     }
     rootViewController_ = controller;
+    if (shown_) installRootView();
+}
+
+void Window::installRootView() {
+    const auto controller = rootViewController_;
     if (!controller) return;
     auto view = controller->view();
     view->setFrame(bounds());

@@ -20,11 +20,14 @@ public:
     static std::shared_ptr<Window> create();
 
     bool isWindow() const override { return true; }
+    // Shows the window; its root controller's view is loaded and put in now, as on the phone,
+    // where a window's first screen loads when the window is shown.
     void makeKeyAndVisible();
     bool isKeyWindow() const;
 
     std::shared_ptr<ViewController> rootViewController() const { return rootViewController_; }
-    // Puts the controller's view in the window, filling it, below anything shown over it.
+    // Puts the controller's view in the window, filling it, below anything shown over it; on a
+    // window not yet shown, only once it is shown.
     void setRootViewController(const std::shared_ptr<ViewController>& controller);
 
     // Pointer input, stamped with the main run loop's clock. A press while another is down
@@ -44,10 +47,12 @@ public:
     void layoutSubviews() override;
 
 private:
+    void installRootView();
     void deliver(TouchPhase phase);
     std::vector<std::shared_ptr<GestureRecognizer>> recognizersFor(const std::shared_ptr<View>& hit) const;
 
     std::shared_ptr<ViewController> rootViewController_;
+    bool shown_ = false;
     std::shared_ptr<Touch> touch_;
     ns::Nanos lastTapTime_ = -1;
     Point lastTapLocation_;
