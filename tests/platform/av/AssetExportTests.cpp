@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <future>
 
@@ -53,15 +54,18 @@ Exported exportTo(const fs::path& source, const char* preset, std::optional<Time
     return {status, session->error()};
 }
 
-// Picture and sound of the export both start at zero and last as long as asked, within a frame.
-void expectShownExactly(const mediagen::MediaProbe& probe, double length_s, bool video = true) {
+// Picture and sound of the export both start at zero and last as long as asked, within a frame,
+// and every picture shown in the stretch is there: for a stretch that starts with a picture, as
+// many as start within it (the last one may be cut short by the end).
+void expectShownExactly(const mediagen::MediaProbe& probe, double length_s, bool video = true,
+                        std::optional<int> pictures = std::nullopt) {
     const double frame = ExportClips::kFrame_s;
     EXPECT_NEAR(probe.audioStartSeconds, 0, 0.001);
     EXPECT_NEAR(probe.audioDurationSeconds, length_s, frame);
     if (!video) return;
     EXPECT_NEAR(probe.videoStartSeconds, 0, 0.001);
     EXPECT_NEAR(probe.videoDurationSeconds, length_s, frame);
-    EXPECT_NEAR(probe.decodedVideoFrames, length_s / frame, 1.01);
+    EXPECT_EQ(probe.decodedVideoFrames, pictures.value_or(static_cast<int>(std::ceil(length_s / frame - 1e-6))));
 }
 
 // The export's first picture is the source's picture on screen at the start: closer to it than
@@ -325,7 +329,8 @@ TEST(AssetExportSession, reencodingCutsAtTheRequestedTimesEvenBetweenPictures) {
     const auto probe = mediagen::probeMedia(path);
     EXPECT_NEAR(probe.videoDurationSeconds, 7.2, 0.001);
     EXPECT_NEAR(probe.audioDurationSeconds, 7.2, 0.001);
-    expectShownExactly(probe, 7.2);
+    // The picture on screen at 2.5 s (from 2.48 s) opens the export, shown for what is left of it.
+    expectShownExactly(probe, 7.2, true, 181);
     expectFirstPictureIsTheOneAt(ExportClips::shared().sparse(), 2.5, path, false);
 }
 
@@ -351,7 +356,7 @@ TEST(AssetExportSession, everyPresetWritesWhatItsNameSays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.preset);
         const fs::path path = out.path() / (std::string(c.preset) + "." + *av::preferredFilenameExtension(c.fileType));
-        const auto exported = exportTo(Clips::shared().threeSeconds(), c.preset, TimeRange::fromSeconds(0.5, 1.5), path, c.fileType);
+        const auto exported = exportTo(Clips::shared().threeSeconds(), c.preset, TimeRange::fromSeconds(0.52, 1.52), path, c.fileType);
 
         ASSERT_EQ(exported.status, AssetExportSessionStatus::Completed);
         const auto probe = mediagen::probeMedia(path);
