@@ -83,7 +83,7 @@ TEST_F(Merge, twoPiecesRunSideBySideForTheShorterOnesLengthInAQuickTimeMovie) {
 
 TEST_F(Merge, theShorterPieceSetsTheLengthExactlyAlsoWhenItStartsBetweenKeyframes) {
     // Pictures from 2.5 s of a clip with a keyframe every 2 s, for 9 s; sound of 10 s.
-    const auto& clips = avtest::ExportClips::shared();
+    auto& clips = avtest::ExportClips::shared();
     const auto pictures = QXMergeAssetCell::initWithUrl(fileURL(clips.sparse()), av::kMediaTypeVideo, {2.5, 11.5});
     const auto sound = QXMergeAssetCell::initWithUrl(fileURL(clips.sparseMatroska()), av::kMediaTypeAudio, {1, 11});
     for (const auto& preset : {std::optional<std::string>(), std::optional<std::string>(av::kAssetExportPresetPassthrough)}) {

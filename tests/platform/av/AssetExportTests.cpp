@@ -298,7 +298,7 @@ TEST(AssetExportSession, passthroughShowsExactlyTheStretchWithPictureAndSoundInS
         double end_s;
         bool pictureCheck;  // the start is a picture's start, so every reader shows that picture first
     };
-    const auto& clips = ExportClips::shared();
+    auto& clips = ExportClips::shared();
     const Case cases[] = {
         {"between keyframes", clips.sparse(), 2.52, 9.72, true},
         {"between pictures", clips.sparse(), 2.5, 9.7, false},
