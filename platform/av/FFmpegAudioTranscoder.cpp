@@ -93,30 +93,16 @@ bool AudioTranscoder::beginClip(const Source& source, const AVStream& stream, co
 }
 
 bool AudioTranscoder::push(AVPacket& packet, std::string* error) {
-    const int rc = avcodec_send_packet(decoder_.get(), &packet);
-    // A damaged sound packet is skipped, as players do; the reader already fails a damaged file.
-    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
-        return exportFailure(error, "The source's sound cannot be decoded: " + errorText(rc));
-    }
-    return receiveFrames(error);
+    return decodeInto(*decoder_, *decoded_, &packet, "sound", error, [&](AVFrame& frame) { return take(frame, error); });
 }
 
-bool AudioTranscoder::receiveFrames(std::string* error) {
-    for (;;) {
-        const int rc = avcodec_receive_frame(decoder_.get(), decoded_.get());
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-        if (rc < 0) return exportFailure(error, "The source's sound cannot be decoded: " + errorText(rc));
-        const std::int64_t ts = decoded_->best_effort_timestamp;
-        bool ok = true;
-        if (ts != AV_NOPTS_VALUE && decoded_->sample_rate > 0) {
-            const ns::Nanos at = assetNanos(*source_, ts, inBase_);
-            const int from = sampleAt(at, cut_.sourceStart_ns, decoded_->sample_rate, decoded_->nb_samples);
-            const int to = sampleAt(at, cut_.sourceEnd_ns, decoded_->sample_rate, decoded_->nb_samples);
-            if (to > from) ok = resample(decoded_.get(), from, to, error) && drainQueue(false, error);
-        }
-        av_frame_unref(decoded_.get());
-        if (!ok) return false;
-    }
+bool AudioTranscoder::take(const AVFrame& frame, std::string* error) {
+    const std::int64_t ts = frame.best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE || frame.sample_rate <= 0) return true;
+    const ns::Nanos at = assetNanos(*source_, ts, inBase_);
+    const int from = sampleAt(at, cut_.sourceStart_ns, frame.sample_rate, frame.nb_samples);
+    const int to = sampleAt(at, cut_.sourceEnd_ns, frame.sample_rate, frame.nb_samples);
+    return to <= from || (resample(&frame, from, to, error) && drainQueue(false, error));
 }
 
 bool AudioTranscoder::resample(const AVFrame* frame, int from, int to, std::string* error) {
@@ -171,8 +157,9 @@ bool AudioTranscoder::drainQueue(bool atEnd, std::string* error) {
 }
 
 bool AudioTranscoder::endClip(std::string* error) {
-    avcodec_send_packet(decoder_.get(), nullptr);
-    if (!receiveFrames(error)) return false;
+    if (!decodeInto(*decoder_, *decoded_, nullptr, "sound", error, [&](AVFrame& frame) { return take(frame, error); })) {
+        return false;
+    }
     // What the resampler still holds belongs to this clip.
     if (!resample(nullptr, 0, 0, error)) return false;
     swr_free(&resampler_);

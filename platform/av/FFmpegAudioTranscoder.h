@@ -26,7 +26,8 @@ public:
 
 private:
     AudioTranscoder(ExportOutput& output, AVStream* out) : output_(output), out_(out) {}
-    bool receiveFrames(std::string* error);
+    // Keeps the decoded samples that fall within the clip.
+    bool take(const AVFrame& frame, std::string* error);
     // Resamples the samples [from, to) of the decoded frame (all of them when it is null: the
     // resampler's tail) into the queue.
     bool resample(const AVFrame* frame, int from, int to, std::string* error);

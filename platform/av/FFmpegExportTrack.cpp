@@ -9,6 +9,22 @@ bool exportFailure(std::string* error, std::string why) {
     return false;
 }
 
+bool decodeInto(AVCodecContext& decoder, AVFrame& frame, const AVPacket* packet, const char* what, std::string* error,
+                const std::function<bool(AVFrame&)>& take) {
+    int rc = avcodec_send_packet(&decoder, packet);
+    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA && rc != AVERROR_EOF) {
+        return exportFailure(error, std::string("The source's ") + what + " cannot be decoded: " + errorText(rc));
+    }
+    for (;;) {
+        rc = avcodec_receive_frame(&decoder, &frame);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+        if (rc < 0) return exportFailure(error, std::string("The source's ") + what + " cannot be decoded: " + errorText(rc));
+        const bool ok = take(frame);
+        av_frame_unref(&frame);
+        if (!ok) return false;
+    }
+}
+
 bool encodeInto(ExportOutput& output, AVCodecContext& encoder, const AVStream& out, const AVFrame* frame,
                 const char* what, std::string* error, const std::function<void(AVPacket&)>& adjust) {
     int rc = avcodec_send_frame(&encoder, frame);

@@ -57,6 +57,12 @@ inline constexpr AVRational kNanosBase{1, 1'000'000'000};
 // Fills the error and answers false, for the export's steps.
 bool exportFailure(std::string* error, std::string why);
 
+// Sends a packet (null: the end) to the decoder and hands each frame it gives to take, which
+// answers false to stop. A packet the decoder refuses as damaged is skipped, as players do; the
+// reader fails a damaged source by itself. What names the media in an error.
+bool decodeInto(AVCodecContext& decoder, AVFrame& frame, const AVPacket* packet, const char* what, std::string* error,
+                const std::function<bool(AVFrame&)>& take);
+
 // Sends a frame (null: the end) to the encoder and writes every packet it gives into the output
 // stream; adjust sees each packet, in the encoder's time base, before it is written. What names
 // the media in an error ("pictures", "sound").

@@ -79,28 +79,19 @@ bool VideoTranscoder::beginClip(const Source& source, const AVStream& stream, co
 }
 
 bool VideoTranscoder::push(AVPacket& packet, std::string* error) {
-    const int rc = avcodec_send_packet(decoder_.get(), &packet);
-    if (rc < 0 && rc != AVERROR(EAGAIN)) return exportFailure(error, "The source's pictures cannot be decoded: " + errorText(rc));
-    return receiveFrames(error);
+    return decodeInto(*decoder_, *decoded_, &packet, "pictures", error, [&](AVFrame& frame) { return take(frame, error); });
 }
 
-bool VideoTranscoder::receiveFrames(std::string* error) {
-    for (;;) {
-        const int rc = avcodec_receive_frame(decoder_.get(), decoded_.get());
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-        if (rc < 0) return exportFailure(error, "The source's pictures cannot be decoded: " + errorText(rc));
-        const std::int64_t ts = decoded_->best_effort_timestamp;
-        if (ts == AV_NOPTS_VALUE) {
-            av_frame_unref(decoded_.get());
-            continue;
-        }
-        const ns::Nanos at = assetNanos(*source_, ts, inBase_);
-        // The held picture shows until this one.
-        if (heldAt_ns_ && !emitHeld(at, error)) return false;
-        av_frame_unref(held_.get());
-        av_frame_move_ref(held_.get(), decoded_.get());
-        heldAt_ns_ = at;
-    }
+bool VideoTranscoder::take(AVFrame& frame, std::string* error) {
+    const std::int64_t ts = frame.best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE) return true;
+    const ns::Nanos at = assetNanos(*source_, ts, inBase_);
+    // The held picture shows until this one.
+    if (heldAt_ns_ && !emitHeld(at, error)) return false;
+    av_frame_unref(held_.get());
+    av_frame_move_ref(held_.get(), &frame);
+    heldAt_ns_ = at;
+    return true;
 }
 
 bool VideoTranscoder::emitHeld(ns::Nanos end_ns, std::string* error) {
@@ -119,8 +110,9 @@ bool VideoTranscoder::emitHeld(ns::Nanos end_ns, std::string* error) {
 }
 
 bool VideoTranscoder::endClip(std::string* error) {
-    avcodec_send_packet(decoder_.get(), nullptr);
-    if (!receiveFrames(error)) return false;
+    if (!decodeInto(*decoder_, *decoded_, nullptr, "pictures", error, [&](AVFrame& frame) { return take(frame, error); })) {
+        return false;
+    }
     if (heldAt_ns_) {
         const std::int64_t length = held_->pkt_duration;
         const ns::Nanos shown = length > 0 ? toNanos(length, inBase_) : frameLength_ns_;

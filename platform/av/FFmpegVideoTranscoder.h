@@ -26,7 +26,8 @@ public:
 
 private:
     VideoTranscoder(ExportOutput& output, AVStream* out) : output_(output), out_(out) {}
-    bool receiveFrames(std::string* error);
+    // A decoded picture: the one held before it now knows when it stops showing.
+    bool take(AVFrame& frame, std::string* error);
     // Encodes the held picture, now that the time it stops showing is known.
     bool emitHeld(ns::Nanos end_ns, std::string* error);
     bool encode(const AVFrame* frame, std::string* error);
