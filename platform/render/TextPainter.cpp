@@ -64,6 +64,17 @@ ui::Size TextPainter::measure(const std::string& text, const TextStyle& style) {
     return {static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE};
 }
 
+ui::Size TextPainter::measure(const std::string& text, const TextStyle& style, double width) {
+    LayoutPtr layout(layoutFor(nullptr, text, style, style.fontSize));
+    if (width > 0) {
+        pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    }
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    return {static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE};
+}
+
 double TextPainter::lineWidth(cairo_t* cr, const std::string& text, const TextStyle& style, double fontSize) {
     LayoutPtr layout(layoutFor(cr, text, style, fontSize));
     PangoRectangle logical;

@@ -39,6 +39,8 @@ public:
     void draw(cairo_t* cr, const std::string& text, const TextStyle& style, const ui::Rect& box);
     // The size one line of the text takes at the style's font size.
     ui::Size measure(const std::string& text, const TextStyle& style);
+    // The size the text takes wrapped to the width, as a label of unlimited lines draws it.
+    ui::Size measure(const std::string& text, const TextStyle& style, double width);
 
 private:
     PangoLayout* layoutFor(cairo_t* cr, const std::string& text, const TextStyle& style, double fontSize);

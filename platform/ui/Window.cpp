@@ -143,6 +143,40 @@ void Window::deliver(TouchPhase phase) {
     }
 }
 
+namespace {
+
+std::shared_ptr<View> findFirstResponder(const std::shared_ptr<View>& view) {
+    if (!view || view->isHidden()) return nullptr;
+    if (view->isFirstResponder()) return view;
+    for (const auto& sub : view->subviews()) {
+        if (auto found = findFirstResponder(sub)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<View> Window::firstResponder() const {
+    for (const auto& sub : subviews()) {
+        if (auto found = findFirstResponder(sub)) return found;
+    }
+    return nullptr;
+}
+
+bool Window::sendText(const std::string& text) {
+    auto responder = firstResponder();
+    if (!responder) return false;
+    responder->insertText(text);
+    return true;
+}
+
+bool Window::sendDeleteBackward() {
+    auto responder = firstResponder();
+    if (!responder) return false;
+    responder->deleteBackward();
+    return true;
+}
+
 bool Window::sendScrollWheel(Point p, double dx, double dy) {
     for (auto v = hitTest(p, nullptr); v; v = v->superview()) {
         if (auto scroll = std::dynamic_pointer_cast<ScrollView>(v)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Touch.h"
@@ -12,7 +13,8 @@ class ViewController;
 
 // The root of a view tree on screen. It turns pointer input (one finger or the mouse, in
 // window coordinates) into touches: hit testing picks the view, the gesture recognizers of
-// that view and its superviews see each touch first, then the view itself.
+// that view and its superviews see each touch first, then the view itself. Keyboard input goes
+// to its first responder.
 class Window : public View {
 public:
     explicit Window(const Rect& frame);
@@ -39,6 +41,13 @@ public:
     // A wheel step scrolls the innermost scroll view under the point; false when none.
     bool sendScrollWheel(Point p, double dx, double dy);
     bool hasActiveTouch() const { return static_cast<bool>(touch_); }
+
+    // The shown view of this window's tree that holds the keyboard, or nothing.
+    std::shared_ptr<View> firstResponder() const;
+    // Keyboard input for the first responder ("\n" is the return key); false when no view
+    // takes it.
+    bool sendText(const std::string& text);
+    bool sendDeleteBackward();
 
     // Taps closer together than this (in time, on the run loop's clock) raise the tap count.
     static constexpr ns::Nanos kMultipleTapInterval = ns::millis(350);

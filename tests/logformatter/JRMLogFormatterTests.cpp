@@ -99,7 +99,9 @@ TEST(JRMLogFormatter, formattersMadeOnTwoThreadsShareOneDateFormatter) {
     EXPECT_FALSE(secondKeepsOne);
     const auto here = ns::ThreadDictionary::current().objectForKey<const ns::DateFormatter>(
         JRMLogFormatter::kCachedDateFormatterKey);
-    if (here) EXPECT_EQ(here.get(), first);
+    if (here) {
+        EXPECT_EQ(here.get(), first);
+    }
 }
 
 TEST(JRMLogFormatter, aThreadsCachedFormatterIsTakenOrMadeAndStored) {

@@ -141,7 +141,8 @@ TEST_F(ControllerFixture, applicationStatusBarResignAndOpenURL) {
     int observer = 0;
     ns::NotificationCenter::defaultCenter().addObserver(&observer, std::string(ui::Application::kWillResignActiveNotification),
                                                         nullptr, [&](const ns::Notification&) { ++resigned; });
-    app.willResignActive();
+    app.becomeActive();
+    app.resignActive();
     ns::NotificationCenter::defaultCenter().removeObserver(&observer);
     EXPECT_EQ(resigned, 1);
 
