@@ -5,6 +5,7 @@
 
 #include "platform/ui/Image.h"
 #include "tests/support/TestSupport.h"
+#include "tools/feedserver/HostileBodies.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -16,10 +17,10 @@
 
 namespace {
 
-// A PNG of w x h pixels, all of one colour, encoded by our own test.
-std::vector<std::uint8_t> png(int w, int h, std::uint32_t rgba) {
+// A PNG of the pixels (0xRRGGBBAA, row by row), encoded by our own test.
+std::vector<std::uint8_t> png(int w, int h, const std::vector<std::uint32_t>& colours) {
     std::vector<std::uint8_t> pixels;
-    for (int i = 0; i < w * h; ++i) {
+    for (std::uint32_t rgba : colours) {
         for (int shift : {24, 16, 8, 0}) pixels.push_back(static_cast<std::uint8_t>(rgba >> shift));
     }
     std::vector<std::uint8_t> out;
@@ -29,6 +30,13 @@ std::vector<std::uint8_t> png(int w, int h, std::uint32_t rgba) {
     }, &out, w, h, 4, pixels.data(), w * 4);
     return out;
 }
+
+// A PNG of w x h pixels, all of one colour.
+std::vector<std::uint8_t> png(int w, int h, std::uint32_t rgba) {
+    return png(w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h, rgba));
+}
+
+std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -80,6 +88,66 @@ TEST(Image, mainBundleIsTheConfiguredDirectory) {
     write(bundle.path() / "logo.png", png(4, 2, 0x808080FF));
     testsupport::ScopedEnv env("CLIPVORA_BUNDLE_DIR", bundle.str());
     EXPECT_EQ(ui::Image::imageNamed("logo")->size(), (ui::Size{4, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+// Large images come out with no more pixels than the view needs, and the same size in points;
+// an image past the pixel limit is refused from its header alone.
+TEST(ImageDecoding, largeImagesAreReducedToWhatTheViewShowsAndAbsurdOnesRefused) {
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+        std::vector<std::uint8_t> data;
+        double scale;
+        ui::Size fit;
+        int pixelWidth;  // 0: refused
+        int pixelHeight;
+    };
+    const Case cases[] = {
+        {"no fit given", 1000, 600, png(1000, 600, 0x336699FF), 1, {}, 1000, 600},
+        {"three times the view", 1000, 600, png(1000, 600, 0x336699FF), 1, {320, 180}, 333, 200},
+        {"a @2x image", 1000, 600, png(1000, 600, 0x336699FF), 2, {320, 180}, 333, 200},
+        {"taller than the view only", 1000, 600, png(1000, 600, 0x336699FF), 1, {2000, 100}, 1000, 600},
+        {"smaller than the view", 100, 60, png(100, 60, 0x336699FF), 1, {320, 180}, 100, 60},
+        {"at the limit", 4096, 4096, bytes(feedserver::HostileBodies::flatPng(4096, 4096)), 1, {640, 1136}, 1365, 1365},
+        {"past the limit", 4097, 4096, bytes(feedserver::HostileBodies::flatPng(4097, 4096)), 1, {640, 1136}, 0, 0},
+        {"a bomb", 12000, 12000, bytes(feedserver::HostileBodies::flatPng(12000, 12000)), 1, {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto image = ui::Image::imageWithData(c.data, c.scale, c.fit);
+        if (c.pixelWidth == 0) {
+            EXPECT_EQ(image, nullptr);
+            continue;
+        }
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->pixelWidth(), c.pixelWidth);
+        EXPECT_EQ(image->pixelHeight(), c.pixelHeight);
+        // The size in points is kept, but for a strip narrower than the factor cut from the edge.
+        const double factor = static_cast<double>(c.height) / c.pixelHeight;
+        EXPECT_NEAR(image->size().width, c.width / c.scale, factor / c.scale);
+        EXPECT_NEAR(image->size().height, c.height / c.scale, factor / c.scale);
+    }
+}
+
+// Each block of pixels becomes its average, colour weighted by alpha: clear pixels lend no
+// colour, only transparency.
+TEST(ImageDecoding, reductionAveragesColourByAlpha) {
+    const std::vector<std::uint32_t> pixels = {
+        0xFF0000FF, 0xFF0000FF, 0x00FF0000, 0x00FF0000,
+        0xFF0000FF, 0x0000FF00, 0x00FF00FF, 0x0000FFFF,
+    };
+    const auto image = ui::Image::imageWithData(png(4, 2, pixels), 1, {2, 1});
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->pixelWidth(), 2);
+    ASSERT_EQ(image->pixelHeight(), 1);
+    const auto& rgba = image->rgba();
+    EXPECT_EQ(std::vector<int>(rgba.begin(), rgba.begin() + 4), (std::vector<int>{255, 0, 0, 191}));
+    EXPECT_EQ(std::vector<int>(rgba.begin() + 4, rgba.end()), (std::vector<int>{0, 128, 128, 128}));
 }
 
 }  // namespace
