@@ -100,9 +100,11 @@ private:
 
 }  // namespace
 
-void mainAsync(Block block) { RunLoop::main().perform(std::move(block)); }
+// The loop is held for the whole call: a test may replace the main loop and let the old one go
+// while a worker is still waking it.
+void mainAsync(Block block) { RunLoop::mainShared()->perform(std::move(block)); }
 
-void after(Nanos delay, Block block) { RunLoop::main().performAfter(delay, std::move(block)); }
+void after(Nanos delay, Block block) { RunLoop::mainShared()->performAfter(delay, std::move(block)); }
 
 void globalAsync(Priority priority, Block block) {
     if (block) Pool::shared().submit(priority, std::move(block));

@@ -49,21 +49,21 @@ public:
             count(req.path);
             res.set_content("these bytes are no picture", "image/png");
         });
-        server_.Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(feedserver::HostileBodies::flatPng(4096, 3072), "image/png");
+        server_.Get("/huge.png", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(huge_, "image/png");
         });
         server_.Get("/absurd.png", [this](const httplib::Request& req, httplib::Response& res) {
             count(req.path);
-            res.set_content(feedserver::HostileBodies::flatPng(12000, 12000), "image/png");
+            res.set_content(absurd_, "image/png");
         });
         server_.Get("/bomb.png", [this](const httplib::Request& req, httplib::Response& res) {
             count(req.path);
             res.set_header("Content-Encoding", "gzip");
-            res.set_content(feedserver::HostileBodies::gzipBomb(64u << 20), "application/octet-stream");
+            res.set_content(bomb_, "application/octet-stream");
         });
         server_.Get("/large.png", [this](const httplib::Request& req, httplib::Response& res) {
             count(req.path);
-            res.set_content(std::string(9u << 20, 'L'), "image/png");
+            res.set_content(large_, "image/png");
         });
         server_.Get("/timeout-once.png", [this](const httplib::Request& req, httplib::Response& res) {
             if (count(req.path) == 1) waitForGate(req.path);
@@ -124,6 +124,10 @@ private:
         changed_.wait_for(lock, 20s, [&] { return allOpen_ || open_.count(path); });
     }
 
+    const std::string huge_ = feedserver::HostileBodies::flatPng(4096, 3072);
+    const std::string absurd_ = feedserver::HostileBodies::flatPng(12000, 12000);
+    const std::string bomb_ = feedserver::HostileBodies::gzipBomb(64u << 20);
+    const std::string large_ = std::string(9u << 20, 'L');
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -242,9 +246,10 @@ TEST_F(WebImageTest, failedAddressIsNotTriedAgainButATimeOutIs) {
         {"/large.png", false},
         {"/timeout-once.png", true},
     };
-    auto manager = makeManager(ns::millis(400));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
+        // Only the address that is to time out gets a short time; the others fail on their own.
+        auto manager = makeManager(c.triedAgain ? ns::millis(400) : sdk::WebImageManager::kDefaultTimeout);
         const auto stub = placeholder();
         auto first = ui::ImageView::create();
         EXPECT_NE(loadAndWait(*manager, first, c.path, stub), std::nullopt);
