@@ -55,11 +55,12 @@ private:
     std::vector<std::uint8_t> rgba_;
 };
 
-// PNG or JPEG bytes decoded into RGBA pixels, reduced by a whole factor in each direction.
+// PNG or JPEG bytes decoded into RGBA pixels, reduced in each direction: reduction is how many
+// of the file's pixels one of these stands for, across.
 struct DecodedImage {
     int width = 0;
     int height = 0;
-    int reduction = 1;
+    double reduction = 1;
     std::vector<std::uint8_t> rgba;
 };
 

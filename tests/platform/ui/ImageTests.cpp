@@ -6,14 +6,7 @@
 #include "platform/ui/Image.h"
 #include "tests/support/TestSupport.h"
 #include "tools/feedserver/HostileBodies.h"
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "tools/imagegen/Encoding.h"
 
 namespace {
 
@@ -23,12 +16,16 @@ std::vector<std::uint8_t> png(int w, int h, const std::vector<std::uint32_t>& co
     for (std::uint32_t rgba : colours) {
         for (int shift : {24, 16, 8, 0}) pixels.push_back(static_cast<std::uint8_t>(rgba >> shift));
     }
-    std::vector<std::uint8_t> out;
-    stbi_write_png_to_func([](void* ctx, void* data, int size) {
-        auto* v = static_cast<std::vector<std::uint8_t>*>(ctx);
-        v->insert(v->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-    }, &out, w, h, 4, pixels.data(), w * 4);
-    return out;
+    return imagegen::encodePNG(w, h, 4, pixels);
+}
+
+// A JPEG of w x h pixels of one colour (0xRRGGBBAA, alpha unused).
+std::vector<std::uint8_t> jpeg(int w, int h, std::uint32_t rgb) {
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < w * h; ++i) {
+        for (int shift : {24, 16, 8}) pixels.push_back(static_cast<std::uint8_t>(rgb >> shift));
+    }
+    return imagegen::encodeJPEG(w, h, 3, pixels);
 }
 
 // A PNG of w x h pixels, all of one colour.
@@ -113,6 +110,9 @@ TEST(ImageDecoding, largeImagesAreReducedToWhatTheViewShowsAndAbsurdOnesRefused)
         {"a @2x image", 1000, 600, png(1000, 600, 0x336699FF), 2, {320, 180}, 333, 200},
         {"taller than the view only", 1000, 600, png(1000, 600, 0x336699FF), 1, {2000, 100}, 1000, 600},
         {"smaller than the view", 100, 60, png(100, 60, 0x336699FF), 1, {320, 180}, 100, 60},
+        {"a JPEG", 1000, 600, jpeg(1000, 600, 0x336699FF), 1, {}, 1000, 600},
+        {"a JPEG three times the view", 1000, 600, jpeg(1000, 600, 0x336699FF), 1, {320, 180}, 500, 300},
+        {"a JPEG ten times the view", 3200, 1800, jpeg(3200, 1800, 0x336699FF), 2, {320, 180}, 400, 225},
         {"at the limit", 4096, 4096, bytes(feedserver::HostileBodies::flatPng(4096, 4096)), 1, {640, 1136}, 1365, 1365},
         {"past the limit", 4097, 4096, bytes(feedserver::HostileBodies::flatPng(4097, 4096)), 1, {640, 1136}, 0, 0},
         {"a bomb", 12000, 12000, bytes(feedserver::HostileBodies::flatPng(12000, 12000)), 1, {}, 0, 0},
@@ -131,6 +131,20 @@ TEST(ImageDecoding, largeImagesAreReducedToWhatTheViewShowsAndAbsurdOnesRefused)
         const double factor = static_cast<double>(c.height) / c.pixelHeight;
         EXPECT_NEAR(image->size().width, c.width / c.scale, factor / c.scale);
         EXPECT_NEAR(image->size().height, c.height / c.scale, factor / c.scale);
+    }
+}
+
+// Whole or reduced while it decodes, a JPEG keeps its colours and comes out opaque.
+TEST(ImageDecoding, jpegKeepsItsColoursWholeOrReduced) {
+    for (ui::Size fit : {ui::Size{}, ui::Size{8, 8}}) {
+        const auto image = ui::Image::imageWithData(jpeg(64, 64, 0x336699FF), 1, fit);
+        ASSERT_NE(image, nullptr);
+        const auto& p = image->rgba();
+        const std::size_t middle = (static_cast<std::size_t>(image->pixelHeight() / 2) * image->pixelWidth() + image->pixelWidth() / 2) * 4;
+        EXPECT_NEAR(p[middle], 0x33, 4);
+        EXPECT_NEAR(p[middle + 1], 0x66, 4);
+        EXPECT_NEAR(p[middle + 2], 0x99, 4);
+        EXPECT_EQ(p[middle + 3], 255);
     }
 }
 
