@@ -5,7 +5,7 @@
 
 namespace ui {
 
-ImageRows::ImageRows(int width, int height, int factor) : width_(width), factor_(std::max(factor, 1)) {
+ImageRows::ImageRows(int width, int height, int factor) : factor_(std::max(factor, 1)) {
     out_.width = width / factor_;
     out_.height = height / factor_;
     out_.reduction = out_.width > 0 ? static_cast<double>(width) / out_.width : 1;

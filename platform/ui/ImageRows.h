@@ -29,7 +29,6 @@ public:
 private:
     void emitRow();
 
-    int width_;
     int factor_;
     int row_ = 0;  // source rows taken
     DecodedImage out_;
