@@ -27,7 +27,8 @@ std::shared_ptr<ui::View> findFocusViewOnViews(const std::vector<std::shared_ptr
 void resignFocusWhileTouch(const ui::Event& event, const std::vector<std::shared_ptr<ui::View>>& besidesViews);
 
 // The rectangle scaled about its centre by the factor, worked out in single precision. A
-// rectangle of no width scales its height by the factor too.
+// rectangle of no width scales its height by the factor too; a negative factor gives the null
+// rectangle (ui::Rect::null()).
 ui::Rect rectAdjustByPercent(const ui::Rect& rect, float percent);
 
 }  // namespace QXUtility

@@ -3,6 +3,7 @@
 #include "QXUtility/Categories/String+QXUtility.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Locale.h"
 
 namespace QXUtility {
 
@@ -14,6 +15,12 @@ constexpr std::uint64_t kGB = 1ULL << 30;
 
 std::uint64_t unitsRoundedUp(std::uint64_t bytes, std::uint64_t unit) {
     return bytes / unit + (bytes % unit != 0 ? 1 : 0);
+}
+
+// A new formatter per text, in the system's zone and the user's locale as they are now.
+std::string userDateString(const char* pattern, const ns::Date& date) {
+    const ns::DateFormatter formatter(pattern, std::nullopt, ns::Locale::currentLocaleIdentifier(ns::Locale::Category::Time));
+    return formatter.stringFromDate(date);
 }
 
 }  // namespace
@@ -42,11 +49,9 @@ std::string numberToHumanString(std::uint64_t count) {
     return ns::stringWithFormat("%llu", count);
 }
 
-std::string currentDatetimeString(const ns::Date& now) {
-    return ns::DateFormatter("yyyy-MM-dd_HH:mm:ss").stringFromDate(now);
-}
+std::string currentDatetimeString(const ns::Date& now) { return userDateString("yyyy-MM-dd_HH:mm:ss", now); }
 
-std::string dateToHumanString(const ns::Date& date) { return ns::DateFormatter("yyyy-MM-dd").stringFromDate(date); }
+std::string dateToHumanString(const ns::Date& date) { return userDateString("yyyy-MM-dd", date); }
 
 std::string MD5StringWithKey(const std::optional<std::string>& key) { return key ? QXCategories::md5(*key) : ""; }
 

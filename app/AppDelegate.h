@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/foundation/Notification.h"
+#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Responder.h"
 
 namespace sdk {
@@ -18,7 +19,7 @@ class Window;
 // The application's delegate: when launching has finished it records the installed version,
 // starts the analytics service, asks for the online parameters and sets up the rating prompt.
 // The window with the feed screen is handed to it; it keeps nothing else.
-class AppDelegate : public ui::Responder {
+class AppDelegate : public ui::Responder, public ui::ApplicationDelegate {
 public:
     using LaunchOptions = ns::UserInfo;
 
@@ -33,11 +34,11 @@ public:
     bool application(ui::Application& application, const LaunchOptions& didFinishLaunchingWithOptions);
 
     // The app does nothing of its own at these transitions.
-    void applicationWillResignActive(ui::Application& application) {}
-    void applicationDidEnterBackground(ui::Application& application) {}
-    void applicationWillEnterForeground(ui::Application& application) {}
-    void applicationDidBecomeActive(ui::Application& application) {}
-    void applicationWillTerminate(ui::Application& application) {}
+    void applicationWillResignActive(ui::Application& application) override {}
+    void applicationDidEnterBackground(ui::Application& application) override {}
+    void applicationWillEnterForeground(ui::Application& application) override {}
+    void applicationDidBecomeActive(ui::Application& application) override {}
+    void applicationWillTerminate(ui::Application& application) override {}
 
     void setupRatingPrompt();
 

@@ -6,6 +6,7 @@
 #include "app/ViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/TextMeasure.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -17,16 +18,20 @@ constexpr ns::Nanos kOffscreenFrame = ns::millis(16);
 
 }  // namespace
 
-std::unique_ptr<AppSession> AppSession::launch() {
+std::unique_ptr<AppSession> AppSession::launch(std::shared_ptr<AppDelegate> delegate) {
     std::unique_ptr<AppSession> session(new AppSession());
     session->window_ = ui::Window::create();
     session->feed_ = ViewController::init();
     session->navigation_ = ui::NavigationController::initWithRootViewController(session->feed_);
     session->window_->setRootViewController(session->navigation_);
-    session->delegate_ = std::make_shared<AppDelegate>();
+    auto& application = ui::Application::sharedApplication();
+    application.setTextMeasure(render::textMeasure());
+    session->delegate_ = delegate ? std::move(delegate) : std::make_shared<AppDelegate>();
     session->delegate_->setWindow(session->window_);
-    session->delegate_->application(ui::Application::sharedApplication(), {});
+    application.setDelegate(session->delegate_);
+    session->delegate_->application(application, {});
     session->window_->makeKeyAndVisible();
+    application.becomeActive();
     return session;
 }
 
@@ -35,6 +40,7 @@ void AppSession::turn() {
     while (loop.runOnce()) {
     }
     window_->layoutIfNeeded();
+    if (auto alerts = ui::Application::sharedApplication().alertWindow()) alerts->layoutIfNeeded();
 }
 
 bool AppSession::writeSnapshot(const std::filesystem::path& path, double scale) const {

@@ -17,17 +17,21 @@ class Window;
 
 // The running app as the platform would assemble it from the main interface file: a window with a
 // navigation controller whose root is the feed screen, handed to the app delegate, which then runs
-// its launch sequence before the window is shown. Main thread only.
+// its launch sequence before the window is shown; the feed screen's view loads only then, and the
+// app becomes active. The delegate is the application's, and the views are laid out with the
+// renderer's text measure. Main thread only.
 class AppSession {
 public:
-    static std::unique_ptr<AppSession> launch();
+    // The delegate is the app's own unless one is handed in.
+    static std::unique_ptr<AppSession> launch(std::shared_ptr<AppDelegate> delegate = nullptr);
 
     const std::shared_ptr<ui::Window>& window() const { return window_; }
     const std::shared_ptr<ui::NavigationController>& navigationController() const { return navigation_; }
     const std::shared_ptr<ViewController>& feedScreen() const { return feed_; }
     const std::shared_ptr<AppDelegate>& delegate() const { return delegate_; }
 
-    // One pass of the frame order without drawing: the main loop's due work, then layout.
+    // One pass of the frame order without drawing: the main loop's due work, then layout of the
+    // window and of the alert window over it.
     void turn();
     // Runs the main loop without a window for the duration on its clock, laying out every frame,
     // and writes a PNG snapshot every interval (and one at the end) into the directory. Answers

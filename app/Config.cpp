@@ -38,13 +38,9 @@ std::shared_ptr<Config> Config::init() {
     return config;
 }
 
-std::string Config::crs(const std::string& key) const {
+ns::PlistValue Config::crs(const std::string& key) const {
     auto value = ns::Bundle::mainBundle()->objectForInfoDictionaryKey(key);
-    if (!value) return "";
-    if (const std::string* text = value->string()) return *text;
-    // The phone hands back whatever object is stored; a number shows as its digits.
-    if (auto number = value->integer(); number && !value->isReal()) return std::to_string(*number);
-    return "";
+    return value ? *value : ns::PlistValue("");
 }
 
 bool Config::crb(const std::string& key) const {

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/PlistValue.h"
+
 // The app's fixed identifiers. The bundle identifier comes from the bundle's information; the
 // store identifier, the analytics key and the ad unit identifiers are deployment settings
 // (Settings.plist, each overridable by CLIPVORA_<KEY>) with built-in defaults of the right form.
@@ -19,13 +21,15 @@ public:
     // A new instance, read from the bundle and the settings as they are now.
     static std::shared_ptr<Config> init();
 
-    // The bundle information value for the key as text; "" when the key is missing.
-    std::string crs(const std::string& key) const;
+    // The bundle information value for the key as it is stored, of whatever kind; the text ""
+    // when the key is missing.
+    ns::PlistValue crs(const std::string& key) const;
     // The bundle information value read as a boolean; false when the key is missing.
     bool crb(const std::string& key) const;
 
-    const std::string& bundleId() const { return bundleId_; }
-    void setBundleId(std::string value) { bundleId_ = std::move(value); }
+    // What crs gives for "CFBundleIdentifier": text in any bundle of ours, but not checked.
+    const ns::PlistValue& bundleId() const { return bundleId_; }
+    void setBundleId(ns::PlistValue value) { bundleId_ = std::move(value); }
     const std::string& appId() const { return appId_; }
     void setAppId(std::string value) { appId_ = std::move(value); }
     const std::string& analyticsAppKey() const { return analyticsAppKey_; }
@@ -38,7 +42,7 @@ public:
 private:
     Config() = default;
 
-    std::string bundleId_;
+    ns::PlistValue bundleId_;
     std::string appId_;
     std::string analyticsAppKey_;
     std::string adUnitIdBanner_;

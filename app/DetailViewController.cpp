@@ -62,8 +62,7 @@ void DetailViewController::startPlayVideo(ui::Button*) {
         rjPlayer_->removeFromSuperview();
         rjPlayer_->setVideoURLStr(address);
     } else {
-        // FIXME: pass the address as it is once the player's initialiser takes an absent one.
-        rjPlayer_ = RJPlayer::initWithFrame(videoView_->bounds(), address.value_or(std::string()));
+        rjPlayer_ = RJPlayer::initWithFrame(videoView_->bounds(), address);
     }
     rjPlayer_->setScreenType(RJScreenTypeDetail);
     rjPlayer_->setPlayTitle(model_ ? model_->title() : std::nullopt);

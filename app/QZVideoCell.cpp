@@ -42,8 +42,7 @@ void QZVideoCell::initSubView() {
     imgView_->setClipsToBounds(true);
     imgView_->setContentMode(ui::ContentMode::ScaleAspectFit);
     imgView_->setImage(bundleImage("logo"));
-    // FIXME: the layer's shadow path (the bounds' rectangle) has no layer property to take it; it
-    // draws nothing while the shadow stays transparent.
+    imgView_->layer()->setShadowPath(ui::RoundedRectPath{imgView_->bounds()});
     backView_->addSubview(imgView_);
 
     const auto playImage = bundleImage("video_play_btn_bg@2x");

@@ -290,9 +290,7 @@ void ViewController::startPlayVideo(ui::Button& sender) {
         rjPlayer_->removeFromSuperview();
         rjPlayer_->setVideoURLStr(record->mp4_url());
     } else {
-        // FIXME: pass the address as it is once the player's initialiser takes an absent one.
-        rjPlayer_ = RJPlayer::initWithFrame(container ? container->bounds() : ui::Rect{},
-                                            record->mp4_url().value_or(std::string()));
+        rjPlayer_ = RJPlayer::initWithFrame(container ? container->bounds() : ui::Rect{}, record->mp4_url());
     }
     rjPlayer_->setPlayTitle(record->title());
     if (container) {

@@ -1,6 +1,8 @@
 #include "logformatter/JRMLogFormatter.h"
 
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/ThreadDictionary.h"
 
 namespace {
 
@@ -16,9 +18,19 @@ std::shared_ptr<JRMLogFormatter> JRMLogFormatter::init() {
 }
 
 const ns::DateFormatter& JRMLogFormatter::sharedDateFormatter() {
-    // Kept until the process ends: lines may still be formatted while it exits.
-    static const ns::DateFormatter* const shared = new ns::DateFormatter(kTimestampPattern);
-    return *shared;
+    // Settled once, on the first initialising thread, and kept until the process ends: lines
+    // may still be formatted while it exits.
+    static const auto* const shared =
+        new std::shared_ptr<const ns::DateFormatter>(cachedDateFormatter(ns::ThreadDictionary::current()));
+    return **shared;
+}
+
+std::shared_ptr<const ns::DateFormatter> JRMLogFormatter::cachedDateFormatter(ns::ThreadDictionary& dictionary) {
+    if (auto cached = dictionary.objectForKey<const ns::DateFormatter>(kCachedDateFormatterKey)) return cached;
+    std::shared_ptr<const ns::DateFormatter> made = std::make_shared<const ns::DateFormatter>(
+        kTimestampPattern, std::nullopt, ns::Locale::currentLocaleIdentifier(ns::Locale::Category::Time));
+    dictionary.setObject(made, kCachedDateFormatterKey);
+    return made;
 }
 
 const char* JRMLogFormatter::letterForFlag(std::uint32_t flag) {

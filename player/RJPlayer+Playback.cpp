@@ -6,6 +6,7 @@
 
 #include "platform/av/Player.h"
 #include "platform/av/URLAsset.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -21,6 +22,7 @@ constexpr std::int32_t kObserverTimescale = 1000000000;
 constexpr long kStatusLoading = 0;
 constexpr long kStatusReady = 1;
 constexpr long kStatusFirstData = 2;
+constexpr long long kSecondsPerDay = 24 * 3600;
 
 bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
@@ -173,8 +175,19 @@ void RJPlayer::syncScrubber() {
 std::string RJPlayer::convertTime(double seconds) {
     // Negative, non-finite and absurdly large times read as zero.
     const long long s = seconds > 0 && seconds < 9e18 ? static_cast<long long>(seconds) : 0;
-    if (seconds / 3600 >= 1) return ns::stringWithFormat("%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-    return ns::stringWithFormat("%02lld:%02lld", s / 60, s % 60);
+    const auto formatter = dateFormatter();
+    // The formatter's hours are those of a day; from a day on they are counted in front.
+    if (s >= kSecondsPerDay) {
+        formatter->setDateFormat("mm:ss");
+        return ns::stringWithFormat("%02lld:", s / 3600) + formatter->stringFromDate(ns::Date(s % 3600));
+    }
+    formatter->setDateFormat(seconds / 3600 >= 1 ? "HH:mm:ss" : "mm:ss");
+    return formatter->stringFromDate(ns::Date(static_cast<double>(s)));
+}
+
+std::shared_ptr<ns::DateFormatter> RJPlayer::dateFormatter() {
+    if (!dateFormatter_) dateFormatter_ = std::make_shared<ns::DateFormatter>("mm:ss", std::string("UTC"));
+    return dateFormatter_;
 }
 
 double RJPlayer::duration() const {

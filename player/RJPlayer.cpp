@@ -36,7 +36,7 @@ std::shared_ptr<RJPlayer> RJPlayer::initWithFrame(const ui::Rect& frame) {
     return player;
 }
 
-std::shared_ptr<RJPlayer> RJPlayer::initWithFrame(const ui::Rect& frame, const std::string& videoURLStr) {
+std::shared_ptr<RJPlayer> RJPlayer::initWithFrame(const ui::Rect& frame, const std::optional<std::string>& videoURLStr) {
     auto player = initWithFrame(frame);
     if (!player) return nullptr;
     player->setFrame(frame);

@@ -22,6 +22,7 @@ class TimeObserver;
 }  // namespace av
 
 namespace ns {
+class DateFormatter;
 class Notification;
 struct KeyValueChange;
 }  // namespace ns
@@ -39,7 +40,8 @@ public:
     // The view with its two tap recognizers: a single tap that waits for the double tap to fail.
     static std::shared_ptr<RJPlayer> initWithFrame(const ui::Rect& frame);
     // The initialiser the screens use: black, loading the address, in the card mode.
-    static std::shared_ptr<RJPlayer> initWithFrame(const ui::Rect& frame, const std::string& videoURLStr);
+    // An absent address makes no item: the player stays empty until one is set.
+    static std::shared_ptr<RJPlayer> initWithFrame(const ui::Rect& frame, const std::optional<std::string>& videoURLStr);
 
     explicit RJPlayer(const ui::Rect& frame) : ui::View(frame) {}
     ~RJPlayer() override;
@@ -91,8 +93,12 @@ public:
     void initTimer();
     void syncScrubber();
     av::Time playerItemDuration() const;
-    // "mm:ss" below an hour, "HH:mm:ss" from an hour on; the same text in every time zone.
-    static std::string convertTime(double seconds);
+    // "mm:ss" below an hour, "HH:mm:ss" from an hour on, through dateFormatter(); the same text
+    // in every time zone and locale. Hours go on counting past a day.
+    std::string convertTime(double seconds);
+    // The time labels' formatter, made on first use: UTC and fixed digits, so a number of
+    // seconds reads as itself.
+    std::shared_ptr<ns::DateFormatter> dateFormatter();
     double duration() const;
     double currentTime() const;
     void setCurrentTime(double seconds);
@@ -162,6 +168,7 @@ private:
     std::shared_ptr<ui::Button> playOrPauseBtn_;
     std::shared_ptr<ui::Button> closeBtn_;
     std::shared_ptr<av::PlayerItem> currentItem_;
+    std::shared_ptr<ns::DateFormatter> dateFormatter_;
     std::shared_ptr<ns::Timer> handleBackTime_;
     std::shared_ptr<av::TimeObserver> timeObserver_;  // the periodic observer while registered
 };

@@ -1,13 +1,13 @@
 #include "QXUtility/Categories/String+QXUtility.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <vector>
 
 #include "QXUtility/Categories/Data+QXUtility.h"
 #include "QXUtility/Categories/URL+QXUtility.h"
 #include "QXUtility/Text/UnicodeText.h"
+#include "platform/foundation/NumberFormatter.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/StringValue.h"
 
@@ -75,13 +75,6 @@ std::int64_t saturatingMultiply(std::int64_t a, std::int64_t b) {
     return r;
 }
 
-bool isPlainNumberText(std::string_view s) {
-    // from_chars alone would also take "inf", "nan" and hexadecimal forms.
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-    });
-}
-
 }  // namespace
 
 std::optional<std::string> rescueString(const std::optional<std::string>& first,
@@ -119,20 +112,7 @@ std::string extractHourString(std::string_view s) { return timePart(s, TimePart:
 std::string extractMinuteString(std::string_view s) { return timePart(s, TimePart::Minute); }
 std::string extractSecondString(std::string_view s) { return timePart(s, TimePart::Second); }
 
-std::optional<ns::PlistValue> numberValue(std::string_view s) {
-    if (!isPlainNumberText(s)) return std::nullopt;
-    const auto text = s.starts_with('+') ? s.substr(1) : s;
-    const char* end = text.data() + text.size();
-    std::int64_t integer = 0;
-    if (auto r = std::from_chars(text.data(), end, integer); r.ec == std::errc() && r.ptr == end) {
-        return ns::PlistValue(integer);
-    }
-    double real = 0;
-    if (auto r = std::from_chars(text.data(), end, real); r.ec == std::errc() && r.ptr == end) {
-        return ns::PlistValue(real);
-    }
-    return std::nullopt;
-}
+std::optional<ns::PlistValue> numberValue(std::string_view s) { return ns::NumberFormatter().numberFromString(s); }
 
 std::int32_t timeStringToSeconds(std::string_view s) {
     const std::int64_t hours = ns::integerValue(extractHourString(s));

@@ -36,8 +36,8 @@ std::string extractHourString(std::string_view s);
 std::string extractMinuteString(std::string_view s);
 std::string extractSecondString(std::string_view s);
 
-// A whole text that is a plain decimal number ("12", "-3.5", "1e3"), read the same under every
-// locale: an integer or a real, nothing otherwise.
+// The whole text read as a number in the user's current locale ("1,5" is 1.5 under German):
+// an integer or a real, nothing otherwise.
 std::optional<ns::PlistValue> numberValue(std::string_view s);
 
 // hours * 3600 + minutes * 60 + seconds of the parts above, each read leniently ("07" is 7, "1x"

@@ -43,6 +43,12 @@ DateFormatter::DateFormatter(const std::string& pattern, const std::optional<std
 
 DateFormatter::~DateFormatter() = default;
 
+void DateFormatter::setDateFormat(const std::string& pattern) {
+    if (!impl_->format) return;
+    std::lock_guard lock(mutex_);
+    impl_->format->applyPattern(icu::UnicodeString::fromUTF8(pattern));
+}
+
 std::string DateFormatter::stringFromDate(const Date& date) const {
     if (!impl_->format) return {};
     // Whole milliseconds, so 0.042 s stays 042 despite binary rounding; the fraction shown is

@@ -16,12 +16,15 @@ class DateFormatter {
 public:
     // An absent time zone means the system's zone as it is when the formatter is made (TZ, then
     // the host's setting). "en_US_POSIX" keeps digits and the calendar fixed whatever the user's
-    // locale is.
+    // locale is; the user's own (Locale::currentLocaleIdentifier) brings its calendar and digits.
     explicit DateFormatter(const std::string& pattern, const std::optional<std::string>& timeZone = std::nullopt,
                            const std::string& locale = "en_US_POSIX");
     ~DateFormatter();
     DateFormatter(const DateFormatter&) = delete;
     DateFormatter& operator=(const DateFormatter&) = delete;
+
+    // Replaces the pattern; the locale and the time zone stay.
+    void setDateFormat(const std::string& pattern);
 
     // The empty text for a date that is not finite or lies beyond the calendar's range.
     std::string stringFromDate(const Date& date) const;

@@ -54,13 +54,19 @@ void paintLayerBackground(const PaintContext& ctx, const ui::Layer& layer, const
 void paintLayerBorder(const PaintContext& ctx, const ui::Layer& layer, const ui::Rect& bounds) {
     cairo_t* cr = ctx.cr;
     const double w = layer.borderWidth();
-    if (w > 0 && layer.borderColor().alpha > 0) {
-        // The border lies inside the bounds, as the phone draws it.
-        roundedRectPath(cr, bounds.insetBy(w * 0.5, w * 0.5), std::max(layer.cornerRadius() - w * 0.5, 0.0));
-        cairo_set_line_width(cr, w);
-        setSourceColor(cr, layer.borderColor());
-        cairo_stroke(cr);
+    if (w <= 0 || layer.borderColor().alpha <= 0) return;
+    setSourceColor(cr, layer.borderColor());
+    // The border lies inside the bounds, as the phone draws it, so one as wide as half the layer
+    // covers all of it.
+    const ui::Rect line = bounds.insetBy(w * 0.5, w * 0.5);
+    if (line.isNull()) {
+        roundedRectPath(cr, bounds, layer.cornerRadius());
+        cairo_fill(cr);
+        return;
     }
+    roundedRectPath(cr, line, std::max(layer.cornerRadius() - w * 0.5, 0.0));
+    cairo_set_line_width(cr, w);
+    cairo_stroke(cr);
 }
 
 void paintFreeSublayers(const PaintContext& ctx, const ui::Layer& layer) {

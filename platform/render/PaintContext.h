@@ -20,6 +20,7 @@ class ImageView;
 class Label;
 class Layer;
 class Slider;
+class TextField;
 class GradientLayer;
 class PlayerLayer;
 class ShapeLayer;
@@ -73,6 +74,7 @@ void paintButton(const PaintContext& ctx, const ui::Button& button, const ui::Re
 void paintLabel(const PaintContext& ctx, const ui::Label& label, const ui::Rect& bounds);
 void paintImageView(const PaintContext& ctx, const ui::ImageView& view, const ui::Rect& bounds);
 void paintSlider(const PaintContext& ctx, const ui::Slider& slider, const ui::Rect& bounds);
+void paintTextField(const PaintContext& ctx, const ui::TextField& field, const ui::Rect& bounds);
 
 // Draws an image so it fills `dest` (any aspect); nothing for a missing or empty image.
 void paintImage(const PaintContext& ctx, const std::shared_ptr<ui::Image>& image, const ui::Rect& dest);

@@ -3,7 +3,9 @@
 #include "platform/render/Offscreen.h"
 #include "platform/render/PaintContext.h"
 #include "platform/render/PlayerFrameProvider.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace render {
 
@@ -22,6 +24,9 @@ void Renderer::draw(cairo_t* cr, const ui::View& root, ns::Nanos now) {
     surfaces_->prune();
     const PaintContext ctx{cr, now, *text_, *surfaces_, video_, shownVideo_, layerAnimating_};
     paintView(ctx, root);
+    // A showing alert lies over every window, as on the phone's screen.
+    const auto alerts = ui::Application::sharedApplication().alertWindow();
+    if (root.isWindow() && alerts && alerts.get() != &root) paintView(ctx, *alerts);
 }
 
 void Renderer::drawFrame(cairo_t* cr, const ui::View& root, double scale, ns::Nanos now) {

@@ -35,7 +35,8 @@ public:
     void setVideoFrameLookup(VideoFrameLookup lookup) { video_ = std::move(lookup); }
 
     // Draws the root into a context whose user space is the root's superview's coordinates
-    // (the screen, for a window), scaled by the caller for the device.
+    // (the screen, for a window), scaled by the caller for the device. Over a window it also
+    // draws the application's alert window while an alert shows.
     void draw(cairo_t* cr, const ui::View& root, ns::Nanos now);
     // A whole device frame: black like a phone's screen, then the root at `scale` pixels per point.
     void drawFrame(cairo_t* cr, const ui::View& root, double scale, ns::Nanos now);

@@ -10,6 +10,30 @@ namespace render {
 
 namespace {
 
+// Shown and hidden are left out: SDL reports them while it sets the window up.
+InputEvent::Kind windowChange(Uint8 event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: return InputEvent::Kind::Redraw;
+        case SDL_WINDOWEVENT_FOCUS_LOST: return InputEvent::Kind::FocusLost;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: return InputEvent::Kind::FocusGained;
+        case SDL_WINDOWEVENT_MINIMIZED: return InputEvent::Kind::Minimized;
+        case SDL_WINDOWEVENT_RESTORED: return InputEvent::Kind::Restored;
+        case SDL_WINDOWEVENT_CLOSE: return InputEvent::Kind::Quit;
+        default: return InputEvent::Kind::Other;
+    }
+}
+
+// Keys that type no text; the text itself comes as text input.
+InputEvent::Kind key(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_BACKSPACE: return InputEvent::Kind::DeleteBackward;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return InputEvent::Kind::Return;
+        default: return InputEvent::Kind::Other;
+    }
+}
+
 InputEvent translate(const SDL_Event& e) {
     InputEvent out;
     switch (e.type) {
@@ -38,11 +62,12 @@ InputEvent translate(const SDL_Event& e) {
             out.x = e.wheel.mouseX;
             out.y = e.wheel.mouseY;
             break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                out.kind = InputEvent::Kind::Redraw;
-            }
+        case SDL_WINDOWEVENT: out.kind = windowChange(e.window.event); break;
+        case SDL_TEXTINPUT:
+            out.kind = InputEvent::Kind::Text;
+            out.text = e.text.text;
             break;
+        case SDL_KEYDOWN: out.kind = key(e.key.keysym.sym); break;
         default: break;
     }
     return out;

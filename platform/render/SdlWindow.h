@@ -17,13 +17,19 @@ namespace render {
 
 // Input as the window host needs it, in window pixels, free of SDL's types.
 struct InputEvent {
-    enum class Kind { Press, Move, Release, Wheel, Quit, Redraw, Other };
+    enum class Kind {
+        Press, Move, Release, Wheel,
+        Text, DeleteBackward, Return,               // the keyboard
+        FocusLost, FocusGained, Minimized, Restored,  // the window
+        Quit, Redraw, Other
+    };
     Kind kind = Kind::Other;
     double x = 0;
     double y = 0;
     double wheelX = 0;  // notches, positive to the right
     double wheelY = 0;  // notches, positive away from the user
     bool buttonDown = false;
+    std::string text;  // typed text, UTF-8
 };
 
 // The SDL side of the window: one window of fixed pixel size, a streaming texture that takes

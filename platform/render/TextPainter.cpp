@@ -53,6 +53,12 @@ std::string_view firstCharacters(std::string_view text, std::size_t n) {
     return text;
 }
 
+ui::Size sizeOf(PangoLayout* layout) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return {static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE};
+}
+
 PangoAlignment pangoAlign(TextAlign a) {
     switch (a) {
         case TextAlign::Center: return PANGO_ALIGN_CENTER;
@@ -93,19 +99,29 @@ PangoLayout* TextPainter::layoutFor(cairo_t* cr, std::string_view text, const Te
     return layout;
 }
 
-ui::Size TextPainter::measure(const std::string& text, const TextStyle& style, double maxWidth) {
+ui::Size TextPainter::measure(const std::string& text, const TextStyle& style) {
+    LayoutPtr layout(layoutFor(nullptr, text, style, style.fontSize));
+    return sizeOf(layout.get());
+}
+
+ui::Size TextPainter::measureLine(const std::string& text, const TextStyle& style, double maxWidth) {
     const std::string_view shown = firstCharacters(text, charactersFilling(maxWidth, style.fontSize, 1));
     LayoutPtr layout(layoutFor(nullptr, shown, style, style.fontSize));
-    PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    return {static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE};
+    return sizeOf(layout.get());
+}
+
+ui::Size TextPainter::measure(const std::string& text, const TextStyle& style, double width) {
+    LayoutPtr layout(layoutFor(nullptr, text, style, style.fontSize));
+    if (width > 0) {
+        pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    }
+    return sizeOf(layout.get());
 }
 
 double TextPainter::lineWidth(cairo_t* cr, std::string_view text, const TextStyle& style, double fontSize) {
     LayoutPtr layout(layoutFor(cr, text, style, fontSize));
-    PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    return static_cast<double>(logical.width) / PANGO_SCALE;
+    return sizeOf(layout.get()).width;
 }
 
 double TextPainter::fittedFontSize(cairo_t* cr, std::string_view text, const TextStyle& style, double width) {

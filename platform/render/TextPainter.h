@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -30,8 +29,8 @@ struct TextStyle {
 
 // Lays text out with pango in the renderer's user space (one unit per point, whatever the
 // device scale), centred vertically in its box as labels and button titles are. Covers CJK
-// through the WenQuanYi font that the setup installs. Only as much of a text as its box can show
-// is ever laid out, so a title of megabytes costs what a line of it does. Main thread only, like
+// through the WenQuanYi font that the setup installs. Drawing lays out only as much of a text as
+// its box can show, so a title of megabytes costs what a line of it does. Main thread only, like
 // all drawing.
 class TextPainter {
 public:
@@ -41,10 +40,12 @@ public:
     TextPainter& operator=(const TextPainter&) = delete;
 
     void draw(cairo_t* cr, const std::string& text, const TextStyle& style, const ui::Rect& box);
-    // The size one line of the text takes at the style's font size; a width past maxWidth is
-    // only known to be past it.
-    ui::Size measure(const std::string& text, const TextStyle& style,
-                     double maxWidth = std::numeric_limits<double>::infinity());
+    // The size one line of the text takes at the style's font size.
+    ui::Size measure(const std::string& text, const TextStyle& style);
+    // The same laid out only as far as maxWidth: a width past it is only known to be past it.
+    ui::Size measureLine(const std::string& text, const TextStyle& style, double maxWidth);
+    // The size the text takes wrapped to the width, as a label of unlimited lines draws it.
+    ui::Size measure(const std::string& text, const TextStyle& style, double width);
 
 private:
     PangoLayout* layoutFor(cairo_t* cr, std::string_view text, const TextStyle& style, double fontSize);

@@ -4,6 +4,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
 namespace render {
@@ -21,6 +22,8 @@ void paintContent(const PaintContext& ctx, const ui::View& view, const ui::Rect&
         paintButton(ctx, *button, bounds);
     } else if (const auto* slider = dynamic_cast<const ui::Slider*>(&view)) {
         paintSlider(ctx, *slider, bounds);
+    } else if (const auto* field = dynamic_cast<const ui::TextField*>(&view)) {
+        paintTextField(ctx, *field, bounds);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/CairoSurfaces.h"
 #include "platform/render/SdlWindow.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
 namespace render {
@@ -45,22 +46,23 @@ bool WindowHost::turn() {
     auto& loop = ns::RunLoop::main();
     while (loop.runOnce()) dirty_ = true;
     root_->layoutIfNeeded();
+    if (auto alerts = ui::Application::sharedApplication().alertWindow()) alerts->layoutIfNeeded();
     const ns::Nanos now = loop.now();
-    const bool animating = root_->hasRunningAnimations(now) || renderer_.showsLayerAnimation();
+    const bool animating = hasRunningAnimations(now) || renderer_.showsLayerAnimation();
     if (!dirty_ && !animating && !renderer_.hasNewVideoFrame(now)) return false;
     draw(now);
     return true;
 }
 
 void WindowHost::run() {
-    stopped_ = false;
+    stopped_ = closed_;
     auto& loop = ns::RunLoop::main();
     while (!stopped_) {
         turn();
         if (stopped_) break;
         const ns::Nanos now = loop.now();
         // A video on screen is watched at the display rate, like an animation.
-        const bool moving = root_->hasRunningAnimations(now) || renderer_.showsLayerAnimation() || renderer_.showsVideo();
+        const bool moving = hasRunningAnimations(now) || renderer_.showsLayerAnimation() || renderer_.showsVideo();
         const ns::Nanos sleep = pacer_.sleepFor(now, lastFrame_, moving, loop.nextDeadline());
         if (sleep > 0) {
             if (auto event = window_->wait(sleep)) handle(*event);
@@ -68,30 +70,68 @@ void WindowHost::run() {
     }
 }
 
+bool WindowHost::hasRunningAnimations(ns::Nanos now) const {
+    auto alerts = ui::Application::sharedApplication().alertWindow();
+    return root_->hasRunningAnimations(now) || (alerts && alerts->hasRunningAnimations(now));
+}
+
+ui::Window& WindowHost::inputWindow() const {
+    auto alerts = ui::Application::sharedApplication().alertWindow();
+    return alerts ? *alerts : *root_;
+}
+
 void WindowHost::handle(const InputEvent& event) {
+    using Kind = InputEvent::Kind;
+    auto& app = ui::Application::sharedApplication();
+    switch (event.kind) {
+        case Kind::Other: return;
+        case Kind::Redraw: break;
+        case Kind::Press:
+        case Kind::Move:
+        case Kind::Release:
+        case Kind::Wheel:
+            if (!handlePointer(inputWindow(), event)) return;
+            break;
+        case Kind::Text: inputWindow().sendText(event.text); break;
+        case Kind::DeleteBackward: inputWindow().sendDeleteBackward(); break;
+        case Kind::Return: inputWindow().sendText("\n"); break;
+        case Kind::FocusLost: app.resignActive(); break;
+        case Kind::FocusGained: app.becomeActive(); break;
+        case Kind::Minimized: app.enterBackground(); break;
+        case Kind::Restored:
+            // Restoring also undoes a maximised size; only a window coming back from the
+            // background brings the app back to the front.
+            if (app.applicationState() == ui::ApplicationState::Background) app.becomeActive();
+            break;
+        case Kind::Quit:
+            app.terminate();
+            closed_ = stopped_ = true;
+            return;
+    }
+    dirty_ = true;
+}
+
+bool WindowHost::handlePointer(ui::Window& window, const InputEvent& event) {
     using Kind = InputEvent::Kind;
     // Window pixels to the window's points.
     const ui::Point p{event.x / scale_, event.y / scale_};
     switch (event.kind) {
-        case Kind::Quit: stopped_ = true; return;
-        case Kind::Other: return;
-        case Kind::Redraw: break;
-        case Kind::Press: root_->sendTouchBegan(p); break;
+        case Kind::Press: window.sendTouchBegan(p); return true;
         case Kind::Move:
             // A mouse moving with no button down is no finger on the glass.
-            if (!event.buttonDown || !root_->hasActiveTouch()) return;
-            root_->sendTouchMoved(p);
-            break;
+            if (!event.buttonDown || !window.hasActiveTouch()) return false;
+            window.sendTouchMoved(p);
+            return true;
         case Kind::Release:
-            if (!root_->hasActiveTouch()) return;
-            root_->sendTouchEnded(p);
-            break;
+            if (!window.hasActiveTouch()) return false;
+            window.sendTouchEnded(p);
+            return true;
         case Kind::Wheel:
             // Turning the wheel away from the user shows what is above: the offset goes down.
-            root_->sendScrollWheel(p, -event.wheelX * kPointsPerWheelNotch, -event.wheelY * kPointsPerWheelNotch);
-            break;
+            window.sendScrollWheel(p, -event.wheelX * kPointsPerWheelNotch, -event.wheelY * kPointsPerWheelNotch);
+            return true;
+        default: return false;
     }
-    dirty_ = true;
 }
 
 void WindowHost::draw(ns::Nanos now) {

@@ -1,6 +1,7 @@
 #include "platform/ui/AlertView.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertOverlayView.h"
 #include "platform/ui/Application.h"
 
 namespace ui {
@@ -21,16 +22,56 @@ std::shared_ptr<AlertView> AlertView::initWithTitle(std::optional<std::string> t
     return alert;
 }
 
+void AlertView::setTitle(std::optional<std::string> t) {
+    title_ = std::move(t);
+    reloadOverlay();
+}
+
+void AlertView::setMessage(std::optional<std::string> m) {
+    message_ = std::move(m);
+    reloadOverlay();
+}
+
 void AlertView::setAlertViewStyle(AlertViewStyle style) {
     style_ = style;
+    for (const auto& field : fields_) field->resignFirstResponder();
     fields_.clear();
     const int count = style == AlertViewStyle::Default ? 0 : style == AlertViewStyle::LoginAndPasswordInput ? 2 : 1;
     for (int i = 0; i < count; ++i) {
-        auto field = TextField::create({0, 0, 240, 30});
+        auto field = TextField::create({0, 0, 238, 24});
         field->setSecureTextEntry(style == AlertViewStyle::SecureTextInput || (style == AlertViewStyle::LoginAndPasswordInput && i == 1));
+        field->setFont(Font::systemFontOfSize(13));
+        field->setBackgroundColor(Color::whiteColor());
+        field->layer()->setBorderWidth(0.5);
+        field->layer()->setBorderColor(Color::colorWithWhite(0, 0.25));
+        // The fields live as long as the alert: they hold it weakly.
+        std::weak_ptr<AlertView> weak = weak_from_this();
+        field->setEditingChangedHandler([weak](TextField&) {
+            if (auto alert = weak.lock()) alert->fieldChanged();
+        });
+        field->setReturnHandler([weak](TextField&) {
+            if (auto alert = weak.lock()) alert->fieldReturned();
+        });
         fields_.push_back(field);
     }
+    reloadOverlay();
 }
+
+void AlertView::setShouldEnableFirstOtherButtonCallback(EnableCallback cb) {
+    shouldEnable_ = std::move(cb);
+    if (overlay_) overlay_->updateFirstOtherButton();
+}
+
+void AlertView::reloadOverlay() {
+    if (overlay_) overlay_->reload();
+}
+
+// The phone asks again whether the first other button is enabled after every edit.
+void AlertView::fieldChanged() {
+    if (overlay_) overlay_->updateFirstOtherButton();
+}
+
+void AlertView::fieldReturned() { tapButtonAtIndex(firstOtherButtonIndex()); }
 
 std::shared_ptr<TextField> AlertView::textFieldAtIndex(long index) const {
     if (index < 0 || index >= static_cast<long>(fields_.size())) return nullptr;
@@ -39,6 +80,7 @@ std::shared_ptr<TextField> AlertView::textFieldAtIndex(long index) const {
 
 long AlertView::addButtonWithTitle(const std::string& title) {
     buttons_.push_back(title);
+    reloadOverlay();
     return static_cast<long>(buttons_.size()) - 1;
 }
 
@@ -63,7 +105,11 @@ bool AlertView::isFirstOtherButtonEnabled() {
 void AlertView::show() {
     if (visible_) return;
     visible_ = true;
+    overlay_ = AlertOverlayView::create(shared_from_this());
+    overlay_->setAlpha(0);
     Application::sharedApplication().addAlert(shared_from_this());
+    auto overlay = overlay_;
+    View::animateWithDuration(kFadeInSeconds, [overlay] { overlay->setAlpha(1); });
 }
 
 bool AlertView::tapButtonAtIndex(long index) {
@@ -82,7 +128,9 @@ void AlertView::dismissWithClickedButtonIndex(long index, bool) {
     if (auto d = delegate_.lock()) d->willDismissWithButtonIndex(*this, index);
     if (onWillDismiss_) onWillDismiss_(*this, index);
     visible_ = false;
+    for (const auto& field : fields_) field->resignFirstResponder();
     Application::sharedApplication().removeAlert(this);
+    overlay_.reset();
     ns::RunLoop::main().perform([keep, index] {
         if (auto d = keep->delegate_.lock()) d->didDismissWithButtonIndex(*keep, index);
         if (keep->onDidDismiss_) keep->onDidDismiss_(*keep, index);

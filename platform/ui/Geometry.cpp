@@ -40,7 +40,7 @@ Rect Rect::insetBy(double dx, double dy) const {
     const Rect s = standardized();
     const double w = s.size.width - 2 * dx;
     const double h = s.size.height - 2 * dy;
-    if (w < 0 || h < 0) return {};
+    if (w < 0 || h < 0) return null();
     return {s.origin.x + dx, s.origin.y + dy, w, h};
 }
 

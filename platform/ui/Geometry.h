@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <limits>
 
 namespace ui {
 
@@ -26,6 +27,15 @@ struct Rect {
     constexpr Rect(Point o, Size s) : origin(o), size(s) {}
     constexpr Rect(double x, double y, double w, double h) : origin{x, y}, size{w, h} {}
 
+    // The phone's null rectangle, "no rectangle at all": an infinite origin and no size, never
+    // equal to a real rectangle, not even the empty one at the origin.
+    static constexpr Rect null() {
+        return {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 0, 0};
+    }
+    bool isNull() const {
+        return origin.x == std::numeric_limits<double>::infinity() || origin.y == std::numeric_limits<double>::infinity();
+    }
+
     double x() const { return origin.x; }
     double y() const { return origin.y; }
     double width() const { return size.width; }
@@ -47,8 +57,8 @@ struct Rect {
     Rect intersection(const Rect& other) const;
     Rect unionWith(const Rect& other) const;
     Rect offsetBy(double dx, double dy) const;
-    // Moves the origin by (dx, dy) and shrinks the size by twice that; a negative result
-    // collapses to the null rectangle, like CGRectInset.
+    // Moves the origin by (dx, dy) and shrinks the size by twice that; a negative width or
+    // height gives the null rectangle, like CGRectInset.
     Rect insetBy(double dx, double dy) const;
     // The smallest rectangle holding the four corners of a mapped rectangle.
     static Rect boundingBox(const Point (&corners)[4]);

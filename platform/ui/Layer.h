@@ -15,6 +15,13 @@ namespace ui {
 
 class View;
 
+// The outline of a rectangle with rounded corners, in the coordinates of the layer that draws it.
+struct RoundedRectPath {
+    Rect rect;
+    double cornerRadius = 0;
+    friend bool operator==(const RoundedRectPath&, const RoundedRectPath&) = default;
+};
+
 // A layer: geometry (bounds, position at its centre, an affine transform), ordered sublayers
 // and the look the renderer draws (background, corner radius, border, clipping). Every view
 // owns one; its geometry then mirrors the view's. Layers added to a view's layer are drawn
@@ -61,6 +68,10 @@ public:
     void setHidden(bool h) { hidden_ = h; }
     double opacity() const { return opacity_; }
     void setOpacity(double o) { opacity_ = o; }
+    // The outline a shadow would take, in the layer's bounds coordinates. Layers here cast no
+    // shadow (the phone's shadow is transparent until given an opacity), so it is kept, not drawn.
+    const std::optional<RoundedRectPath>& shadowPath() const { return shadowPath_; }
+    void setShadowPath(std::optional<RoundedRectPath> path) { shadowPath_ = std::move(path); }
 
     // Explicit animations (a basic animation, or each member of a group) as records that the
     // renderer reads; they change no model value, and nothing runs when they end.
@@ -96,6 +107,7 @@ private:
     std::optional<Color> backgroundColor_;
     bool hidden_ = false;
     double opacity_ = 1;
+    std::optional<RoundedRectPath> shadowPath_;
     std::vector<Animation> animations_;
     View* owner_ = nullptr;  // set and cleared by the owning view
 };

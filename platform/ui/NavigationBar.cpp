@@ -1,5 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
+#include <algorithm>
+
 #include "platform/ui/Application.h"
 
 namespace ui {
@@ -11,7 +13,11 @@ NavigationBar::NavigationBar(const Rect& frame) : View(frame), titleLabel_(Label
     addSubview(titleLabel_);
 }
 
-void NavigationBar::layoutSubviews() { titleLabel_->setFrame(bounds().insetBy(60, 0)); }
+void NavigationBar::layoutSubviews() {
+    // A bar too narrow for both margins keeps the title a line in its middle.
+    const double margin = std::min(60.0, bounds().width() * 0.5);
+    titleLabel_->setFrame(bounds().insetBy(margin, 0));
+}
 
 Rect NavigationBar::backgroundRect(const Rect& bounds) const {
     if (barPosition_ != BarPosition::TopAttached) return bounds;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -24,15 +25,21 @@ private:
     NavigationController* owner_;
 };
 
+bool statusBarHidden() { return Application::sharedApplication().isStatusBarHidden(); }
+
 // Under a visible status bar the bar's background reaches up behind it, so content scrolled
 // under the bars never shows in the status bar's strip.
-BarPosition topBarPosition() {
-    return Application::sharedApplication().isStatusBarHidden() ? BarPosition::Top : BarPosition::TopAttached;
+BarPosition topBarPosition() { return statusBarHidden() ? BarPosition::Top : BarPosition::TopAttached; }
+
+// The bar sits right under the status bar, or at the very top while it is hidden.
+Rect barFrame(double width) {
+    return {0, statusBarHidden() ? 0 : Application::kStatusBarHeight, width, NavigationBar::kHeight};
 }
 
 }  // namespace
 
 NavigationController::~NavigationController() {
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
     if (isViewLoaded()) {
         if (auto* v = dynamic_cast<NavigationView*>(view().get())) v->forget();
     }
@@ -57,10 +64,15 @@ void NavigationController::loadView() {
     const Rect screen = Screen::mainScreen().bounds();
     auto v = std::make_shared<NavigationView>(screen, this);
     v->setBackgroundColor(Color::whiteColor());
-    bar_ = std::make_shared<NavigationBar>(Rect{0, Application::kStatusBarHeight, screen.width(), NavigationBar::kHeight});
+    bar_ = std::make_shared<NavigationBar>(barFrame(screen.width()));
     bar_->setBarPosition(topBarPosition());
     v->addSubview(bar_);
     setView(v);
+    std::weak_ptr<View> weakView = v;
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, std::string(Application::kDidChangeStatusBarFrameNotification), nullptr, [weakView](const ns::Notification&) {
+            if (auto view = weakView.lock()) view->setNeedsLayout();
+        });
     if (auto top = topViewController()) install(top);
 }
 
@@ -89,7 +101,7 @@ void NavigationController::adjustInsets(const std::shared_ptr<ViewController>& c
 void NavigationController::layoutContent() {
     if (!isViewLoaded()) return;
     const Rect b = view()->bounds();
-    bar_->setFrame({0, Application::kStatusBarHeight, b.width(), NavigationBar::kHeight});
+    bar_->setFrame(barFrame(b.width()));
     bar_->setBarPosition(topBarPosition());
     if (auto top = topViewController(); top && top->isViewLoaded()) {
         top->view()->setFrame(b);

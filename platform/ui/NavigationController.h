@@ -11,6 +11,8 @@ namespace ui {
 // A stack of screens under a 20-point status bar and a 44-point bar with the top screen's
 // title. Screens' views fill the whole controller's view and lie under the bars; a scroll
 // view that is a screen's view or its first subview gets the bars' height as its top inset.
+// When the status bar hides or shows, the bar moves up to the top or back under it at the next
+// layout; the screens' insets stay as they were first set, so nothing scrolls.
 class NavigationController : public ViewController {
 public:
     static std::shared_ptr<NavigationController> initWithRootViewController(const std::shared_ptr<ViewController>& root);

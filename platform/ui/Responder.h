@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -19,6 +20,10 @@ public:
     virtual bool isFirstResponder() const { return false; }
     virtual bool becomeFirstResponder() { return false; }
     virtual bool resignFirstResponder() { return true; }
+    // Keyboard input for the first responder: typed text ("\n" is the return key) and the
+    // delete key. Responders that take no text ignore it.
+    virtual void insertText(const std::string& text) {}
+    virtual void deleteBackward() {}
 
     virtual void touchesBegan(const TouchSet& touches, const Event& event);
     virtual void touchesMoved(const TouchSet& touches, const Event& event);

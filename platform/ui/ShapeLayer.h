@@ -9,13 +9,6 @@
 
 namespace ui {
 
-// The outline of a rectangle with rounded corners, in the coordinates of the layer that draws it.
-struct RoundedRectPath {
-    Rect rect;
-    double cornerRadius = 0;
-    friend bool operator==(const RoundedRectPath&, const RoundedRectPath&) = default;
-};
-
 // A layer that fills and then strokes a path given in the layer's bounds coordinates, like its
 // sublayers. The stroke is centred on the path; an absent colour draws no fill or no stroke.
 class ShapeLayer : public Layer {

@@ -18,6 +18,10 @@ std::shared_ptr<Window> Window::create() { return std::make_shared<Window>(Scree
 void Window::makeKeyAndVisible() {
     setHidden(false);
     Application::sharedApplication().setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    if (!shown_) {
+        shown_ = true;
+        installRootView();
+    }
 }
 
 bool Window::isKeyWindow() const { return Application::sharedApplication().keyWindow().get() == this; }
@@ -26,12 +30,18 @@ Responder* Window::nextResponder() const { return &Application::sharedApplicatio
 
 void Window::setRootViewController(const std::shared_ptr<ViewController>& controller) {
     if (controller == rootViewController_) return;
-    if (rootViewController_ && rootViewController_->isViewLoaded()) {
+    // Only a shown window has put its root controller's view in.
+    if (shown_ && rootViewController_ && rootViewController_->isViewLoaded()) {
         rootViewController_->beginAppearanceTransition(false);
         rootViewController_->view()->removeFromSuperview();
         rootViewController_->endAppearanceTransition();
     }
     rootViewController_ = controller;
+    if (shown_) installRootView();
+}
+
+void Window::installRootView() {
+    const auto controller = rootViewController_;
     if (!controller) return;
     auto view = controller->view();
     view->setFrame(bounds());
@@ -131,6 +141,40 @@ void Window::deliver(TouchPhase phase) {
         case TouchPhase::Ended: view->touchesEnded(touches, event); break;
         default: view->touchesCancelled(touches, event); break;
     }
+}
+
+namespace {
+
+std::shared_ptr<View> findFirstResponder(const std::shared_ptr<View>& view) {
+    if (!view || view->isHidden()) return nullptr;
+    if (view->isFirstResponder()) return view;
+    for (const auto& sub : view->subviews()) {
+        if (auto found = findFirstResponder(sub)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<View> Window::firstResponder() const {
+    for (const auto& sub : subviews()) {
+        if (auto found = findFirstResponder(sub)) return found;
+    }
+    return nullptr;
+}
+
+bool Window::sendText(const std::string& text) {
+    auto responder = firstResponder();
+    if (!responder) return false;
+    responder->insertText(text);
+    return true;
+}
+
+bool Window::sendDeleteBackward() {
+    auto responder = firstResponder();
+    if (!responder) return false;
+    responder->deleteBackward();
+    return true;
 }
 
 bool Window::sendScrollWheel(Point p, double dx, double dy) {

@@ -11,7 +11,6 @@
 #include "QXUtility/Categories/Dictionary+QXUtility.h"
 #include "QXUtility/Categories/String+QXUtility.h"
 #include "QXUtility/Categories/URL+QXUtility.h"
-#include "tests/support/CivilTime.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -133,28 +132,65 @@ TEST(StringCategory, timePartsAndSeconds) {
     }
 }
 
-TEST(StringCategory, numberValueIsTheSameUnderADecimalCommaLocale) {
+TEST(StringCategory, numberValueReadsTheTextInTheUsersLocale) {
     using V = std::optional<ns::PlistValue>;
-    const std::vector<std::pair<const char*, V>> cases = {
-        {"12", V(ns::PlistValue(12))},
-        {"-3", V(ns::PlistValue(-3))},
-        {"+4", V(ns::PlistValue(4))},
-        {"1.5", V(ns::PlistValue(1.5))},
-        {"-0.25", V(ns::PlistValue(-0.25))},
-        {"1e3", V(ns::PlistValue(1000.0))},
-        {"99999999999999999999", V(ns::PlistValue(1e20))},
-        {"1,5", std::nullopt},
-        {"1.5x", std::nullopt},
-        {" 1", std::nullopt},
-        {"", std::nullopt},
-        {"-", std::nullopt},
-        {"inf", std::nullopt},
-        {"nan", std::nullopt},
-        {"0x10", std::nullopt},
+    const V none;
+    const struct {
+        const char* locale;  // LANG; LC_ALL and LC_NUMERIC unset
+        const char* text;
+        V expected;
+    } cases[] = {
+        // The POSIX locale: a decimal point, no grouping.
+        {"C", "12", V(ns::PlistValue(12))},
+        {"C", "-3", V(ns::PlistValue(-3))},
+        {"C", "1.5", V(ns::PlistValue(1.5))},
+        {"C", "-0.25", V(ns::PlistValue(-0.25))},
+        {"C", "1e3", V(ns::PlistValue(1000))},
+        {"C", "99999999999999999999", V(ns::PlistValue(1e20))},
+        {"C", "1,5", none},
+        {"C", "1,234", none},
+        {"C", "1.5x", none},
+        {"C", " 1", none},
+        {"C", "", none},
+        {"C", "-", none},
+        {"C", "inf", none},
+        {"C", "NaN", none},
+        {"C", "0x10", none},
+        // A decimal-comma locale.
+        {"de_DE.UTF-8", "1,5", V(ns::PlistValue(1.5))},
+        {"de_DE.UTF-8", "-0,25", V(ns::PlistValue(-0.25))},
+        {"de_DE.UTF-8", "12", V(ns::PlistValue(12))},
+        {"de_DE.UTF-8", "1.5", none},
+        // Locales with digits of their own read them, and plain digits too.
+        {"ar_EG.UTF-8", "١٫٥", V(ns::PlistValue(1.5))},
+        {"ar_EG.UTF-8", "٤٢", V(ns::PlistValue(42))},
+        {"ar_EG.UTF-8", "42", V(ns::PlistValue(42))},
+        {"hi_IN@numbers=deva", "१.५", V(ns::PlistValue(1.5))},
+        {"hi_IN@numbers=deva", "1.5", V(ns::PlistValue(1.5))},
     };
-    testsupport::ScopedCLocale german("de_DE.UTF-8");
-    ASSERT_TRUE(german.installed());
-    for (const auto& [text, expected] : cases) EXPECT_EQ(QXCategories::numberValue(text), expected) << text;
+    testsupport::ScopedEnv lcAll("LC_ALL", std::nullopt), lcNumeric("LC_NUMERIC", std::nullopt);
+    for (const auto& c : cases) {
+        testsupport::ScopedEnv lang("LANG", c.locale);
+        EXPECT_EQ(QXCategories::numberValue(c.text), c.expected) << c.locale << " " << c.text;
+    }
+}
+
+TEST(StringCategory, numberValueTakesTheNumericCategoryBeforeLangAndLcAllBeforeBoth) {
+    testsupport::ScopedEnv lang("LANG", "C.UTF-8");
+    {
+        testsupport::ScopedEnv lcAll("LC_ALL", std::nullopt), lcNumeric("LC_NUMERIC", "de_DE.UTF-8");
+        EXPECT_EQ(QXCategories::numberValue("1,5"), std::optional<ns::PlistValue>(1.5));
+    }
+    {
+        testsupport::ScopedEnv lcAll("LC_ALL", "C"), lcNumeric("LC_NUMERIC", "de_DE.UTF-8");
+        EXPECT_EQ(QXCategories::numberValue("1,5"), std::nullopt);
+    }
+    {
+        // The time category has no say in numbers.
+        testsupport::ScopedEnv lcAll("LC_ALL", std::nullopt), lcNumeric("LC_NUMERIC", std::nullopt),
+            lcTime("LC_TIME", "de_DE.UTF-8");
+        EXPECT_EQ(QXCategories::numberValue("1,5"), std::nullopt);
+    }
 }
 
 TEST(StringCategory, skipBackupMarksOnlyWhatExists) {

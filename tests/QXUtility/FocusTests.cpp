@@ -28,12 +28,19 @@ TEST(RectAdjustByPercent, scalesAboutTheCentreInSinglePrecision) {
         {{0, 0, 100, 50}, 2.0f, {-50, -25, 200, 100}},
         {{10, 20, 200, 100}, 1.0f, {10, 20, 200, 100}},
         {{0, 0, 100, 50}, 0.9f, {5, 2.5, 90, 45}},
-        // A negative factor would make a negative size: the null rectangle.
-        {{0, 0, 100, 50}, -1.0f, {}},
+        // A negative factor would make a negative size: the null rectangle, not one at the origin.
+        {{0, 0, 100, 50}, -1.0f, Rect::null()},
+        {{10, 20, 200, 100}, -0.5f, Rect::null()},
+        // A factor of 0 is a real rectangle of no size at the centre.
+        {{0, 0, 100, 50}, 0.0f, {50, 25, 0, 0}},
         // No width: the height is scaled alone instead of dividing 0 by 0.
         {{0, 0, 0, 50}, 0.5f, {0, 12.5, 0, 25}},
     };
-    for (const auto& c : cases) EXPECT_EQ(QXUtility::rectAdjustByPercent(c.in, c.percent), c.out) << c.percent;
+    for (const auto& c : cases) {
+        const Rect r = QXUtility::rectAdjustByPercent(c.in, c.percent);
+        EXPECT_EQ(r, c.out) << c.percent;
+        EXPECT_EQ(r.isNull(), c.percent < 0) << c.percent;
+    }
 }
 
 TEST(FindFocusView, answersTheFirstFocusedListedViewButNotTheSkippedOne) {

@@ -82,6 +82,7 @@ struct DateCase {
 };
 
 TEST(QXUtilityFormat, dateTextsUseTheSystemZoneAndTheCalendarYear) {
+    testsupport::ScopedEnv posix("LC_ALL", "C");
     const std::vector<DateCase> cases = {
         {"utc", "UTC", utcDate(2016, 3, 7, 9, 5, 3), "2016-03-07_09:05:03", "2016-03-07"},
         {"farEast", "Pacific/Kiritimati", utcDate(2016, 3, 6, 19, 5, 3), "2016-03-07_09:05:03", "2016-03-07"},
@@ -98,8 +99,39 @@ TEST(QXUtilityFormat, dateTextsUseTheSystemZoneAndTheCalendarYear) {
     }
 }
 
+TEST(QXUtilityFormat, dateTextsFollowTheUsersLocale) {
+    testsupport::ScopedEnv tz("TZ", std::string("UTC"));
+    using Env = std::optional<std::string>;
+    const struct {
+        Env lcAll, lcTime, lang;
+        ns::Date date;
+        const char* datetime;
+        const char* day;
+    } cases[] = {
+        // Nothing set, or C: the POSIX locale.
+        {std::nullopt, std::nullopt, std::nullopt, utcDate(2016, 3, 7, 9, 5, 3), "2016-03-07_09:05:03", "2016-03-07"},
+        {"C", "ar_EG.UTF-8", "ar_EG.UTF-8", utcDate(2016, 3, 7, 9, 5, 3), "2016-03-07_09:05:03", "2016-03-07"},
+        // A decimal-comma locale writes dates with the same digits.
+        {std::nullopt, std::nullopt, "de_DE.UTF-8", utcDate(2016, 3, 7, 9, 5, 3), "2016-03-07_09:05:03", "2016-03-07"},
+        // Locales with digits of their own; LC_TIME before LANG, LC_ALL before both.
+        {std::nullopt, "ar_EG.UTF-8", "de_DE.UTF-8", utcDate(2016, 3, 7, 9, 5, 3), "٢٠١٦-٠٣-٠٧_٠٩:٠٥:٠٣", "٢٠١٦-٠٣-٠٧"},
+        {"hi_IN@numbers=deva", "de_DE.UTF-8", std::nullopt, utcDate(2016, 3, 7, 9, 5, 3), "२०१६-०३-०७_०९:०५:०३",
+         "२०१६-०३-०७"},
+        // A locale with a calendar of its own counts its own years.
+        {std::nullopt, std::nullopt, "th_TH.UTF-8", utcDate(2016, 3, 7, 9, 5, 3), "2559-03-07_09:05:03", "2559-03-07"},
+        // Weeks starting on Sunday would make this 2019 in the week-based year.
+        {std::nullopt, std::nullopt, "en_US.UTF-8", utcDate(2018, 12, 31, 12), "2018-12-31_12:00:00", "2018-12-31"},
+    };
+    for (const auto& c : cases) {
+        testsupport::ScopedEnv lcAll("LC_ALL", c.lcAll), lcTime("LC_TIME", c.lcTime), lang("LANG", c.lang);
+        EXPECT_EQ(QXUtility::currentDatetimeString(c.date), c.datetime) << c.datetime;
+        EXPECT_EQ(QXUtility::dateToHumanString(c.date), c.day) << c.datetime;
+    }
+}
+
 TEST(QXUtilityFormat, currentDatetimeStringDefaultsToNow) {
     testsupport::ScopedEnv tz("TZ", std::string("UTC"));
+    testsupport::ScopedEnv posix("LC_ALL", "C");
     const auto before = QXUtility::currentDatetimeString(ns::Date::now());
     const auto now = QXUtility::currentDatetimeString();
     const auto after = QXUtility::currentDatetimeString(ns::Date::now());

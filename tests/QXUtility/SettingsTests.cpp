@@ -14,6 +14,14 @@
 
 namespace {
 
+// The log's shared date formatter takes the user's locale at its first use in the process; lines
+// in this program carry the POSIX locale's digits, whatever the machine's locale is.
+class PosixLocale : public ::testing::Environment {
+public:
+    void SetUp() override { setenv("LC_ALL", "C", 1); }
+};
+[[maybe_unused]] const auto* const kPosixLocale = ::testing::AddGlobalTestEnvironment(new PosixLocale);
+
 // Each test gets its own home container, so the standard user defaults start empty.
 class Preferences : public ::testing::Test {
 protected:

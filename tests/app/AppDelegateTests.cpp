@@ -150,7 +150,8 @@ TEST_F(AppLaunchTest, thePromptFollowsTheUsersChoicesAcrossLaunches) {
     // Leaving the foreground takes the alert away and records nothing.
     ASSERT_TRUE(launch());
     ASSERT_TRUE(shownAlert());
-    ui::Application::sharedApplication().willResignActive();
+    ui::Application::sharedApplication().becomeActive();
+    ui::Application::sharedApplication().enterBackground();
     loop_.drain();
     EXPECT_FALSE(shownAlert());
     EXPECT_FALSE(prompt_->record().declinedToRate());

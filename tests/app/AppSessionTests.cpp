@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "app/AppDelegate.h"
 #include "app/AppSession.h"
 #include "app/QZVideoCell.h"
 #include "app/VideoModel.h"
@@ -66,6 +67,33 @@ protected:
     std::unique_ptr<testsupport::ScopedEnv> analyticsEnv_;
     std::unique_ptr<testsupport::ScopedEnv> probeEnv_;
 };
+
+// The analytics service, noting whether the feed screen's view had loaded by the time the launch
+// asked for the online parameters.
+class ViewLoadProbe : public sdk::Analytics {
+public:
+    std::weak_ptr<AppDelegate> delegate;
+    std::optional<bool> feedViewLoadedAtRefresh;
+
+    void updateOnlineConfig() override {
+        auto window = delegate.lock()->window();
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(window->rootViewController());
+        feedViewLoadedAtRefresh = nav->isViewLoaded() || nav->topViewController()->isViewLoaded();
+        Analytics::updateOnlineConfig();
+    }
+};
+
+TEST_F(AppSessionTest, theFeedScreensViewLoadsWhenTheWindowIsShownAfterTheLaunch) {
+    auto probe = std::make_shared<ViewLoadProbe>();
+    auto delegate = std::make_shared<AppDelegate>(probe, sdk::RatingPrompt::shared());
+    probe->delegate = delegate;
+    auto session = AppSession::launch(delegate);
+    ASSERT_TRUE(probe->feedViewLoadedAtRefresh.has_value());
+    EXPECT_FALSE(*probe->feedViewLoadedAtRefresh);
+    EXPECT_TRUE(session->feedScreen()->isViewLoaded());
+    EXPECT_EQ(session->navigationController()->view()->superview(), session->window());
+    waitInSession(*session, [&] { return session->feedScreen()->dataSource().size() == 10; });
+}
 
 TEST_F(AppSessionTest, showsTheFeedRefreshesByPullingDownAppendsByPullingUpAndDrawsIt) {
     auto session = AppSession::launch();

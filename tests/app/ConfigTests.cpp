@@ -53,7 +53,8 @@ TEST(Config, eachValueIsASettingThatTheEnvironmentOverrides) {
     EXPECT_EQ(config->adUnitIdInterstitial().size(), 38u);
 }
 
-TEST(Config, bundleValuesReadAsTextAndAsBooleansWithMissingKeysEmptyAndFalse) {
+TEST(Config, bundleValuesComeBackAsStoredAndAsBooleansWithMissingKeysEmptyAndFalse) {
+    const PlistValue list(PlistValue::Array{PlistValue("a")});
     testsupport::TempDir dir;
     ASSERT_TRUE(ns::PropertyListSerialization::writeFile(
         dir.str() + "/Info.plist",
@@ -61,23 +62,24 @@ TEST(Config, bundleValuesReadAsTextAndAsBooleansWithMissingKeysEmptyAndFalse) {
                                           {"Zero", PlistValue("0")},
                                           {"Number", PlistValue(42)},
                                           {"Flag", PlistValue(true)},
-                                          {"List", PlistValue(PlistValue::Array{PlistValue("a")})}})));
+                                          {"List", list}})));
     testsupport::ScopedEnv bundle{"CLIPVORA_BUNDLE_DIR", dir.str()};
     auto config = Config::init();
-    struct Case {
+    const struct {
         const char* key;
-        const char* text;
+        PlistValue value;
         bool flag;
     } cases[] = {
-        {"Text", "YES", true},  {"Zero", "0", false},       {"Number", "42", true},
-        {"Flag", "1", true},    {"List", "", false},        {"Missing", "", false},
+        {"Text", PlistValue("YES"), true}, {"Zero", PlistValue("0"), false}, {"Number", PlistValue(42), true},
+        {"Flag", PlistValue(true), true},  {"List", list, false},            {"Missing", PlistValue(""), false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(config->crs(c.key), c.text) << c.key;
+        // Whatever kind the bundle stores comes back unchanged; only a missing key reads "".
+        EXPECT_EQ(config->crs(c.key), c.value) << c.key;
         EXPECT_EQ(config->crb(c.key), c.flag) << c.key;
     }
     // A bundle without an identifier still makes a configuration.
-    EXPECT_EQ(config->bundleId(), "");
+    EXPECT_EQ(config->bundleId(), PlistValue(""));
 }
 
 TEST(Config, theSharedInstanceIsMadeOnceAndKeepsItsValues) {

@@ -88,6 +88,18 @@ TEST_F(DetailViewControllerTest, reloadDataWithoutAPlayerPlaysTheRecordInAPlayer
     EXPECT_EQ(media_.openedAddresses(), std::vector<std::string>{kAddress});
 }
 
+TEST_F(DetailViewControllerTest, aRecordWithoutAnAddressGivesThePlayerNoAddressAndOpensNothing) {
+    model_->setMp4_url(std::nullopt);
+    vc_->reloadData();
+    auto player = vc_->rjPlayer();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->videoURLStr(), std::nullopt);
+    EXPECT_EQ(player->currentItem(), nullptr);
+    EXPECT_EQ(player->screenType(), RJScreenTypeDetail);
+    loop_.advance(ns::seconds(1));
+    EXPECT_TRUE(media_.openedAddresses().empty());
+}
+
 TEST_F(DetailViewControllerTest, reloadDataWithAHandedOverPlayerMovesThatPlayerIntoTheVideoArea) {
     auto card = ui::View::initWithFrame({0, 300, 320, 180});
     window_->addSubview(card);

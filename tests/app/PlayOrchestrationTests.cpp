@@ -104,6 +104,18 @@ TEST_F(PlayOrchestrationTest, playTapsMakeOnePlayerAndMoveItIntoEachTappedCardCo
     EXPECT_EQ(player->alpha(), 1);  // faded in at the second address's first data
 }
 
+TEST_F(PlayOrchestrationTest, aRecordWithoutAnAddressGivesThePlayerNoAddressAndOpensNothing) {
+    vc_->dataSource().at(0)->setMp4_url(std::nullopt);
+    tapPlay(0);
+    auto player = vc_->rjPlayer();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->videoURLStr(), std::nullopt);
+    EXPECT_EQ(player->currentItem(), nullptr);
+    EXPECT_EQ(player->superview(), cell(0)->backView());
+    settle();
+    EXPECT_TRUE(media_.openedAddresses().empty());
+}
+
 TEST_F(PlayOrchestrationTest, aTapWhileFloatingSlidesThePlayerOutOfItsWindowIntoTheTappedCard) {
     tapPlay(0);
     auto player = vc_->rjPlayer();
@@ -219,6 +231,10 @@ TEST_F(PlayOrchestrationTest, theFullScreenButtonTurnsThePlayerAndReturnsItToCar
         EXPECT_EQ(player->frame(), (ui::Rect{0, 0, 320, 568}));
         EXPECT_EQ(player->screenType(), RJScreenTypeFullScreen);
         EXPECT_EQ(vc_->isSmallScreen(), floating);
+        // The navigation bar moving up under the hidden status bar scrolls nothing back.
+        settle();
+        EXPECT_EQ(player->superview(), keyWindow());
+        EXPECT_EQ(player->screenType(), RJScreenTypeFullScreen);
 
         pressFullScreen();
         EXPECT_FALSE(ui::Application::sharedApplication().isStatusBarHidden());

@@ -39,6 +39,8 @@ TEST_F(QZVideoCellTest, cardGeometryFollowsTheScreenWidth) {
         auto cell = makeCell(c.width);
         EXPECT_EQ(cell->backView()->frame(), (ui::Rect{0, 0, c.width, c.cardHeight}));
         EXPECT_EQ(cell->imgView()->frame(), (ui::Rect{0, 0, c.width, c.cardHeight}));
+        // The cover's shadow would take the card's rectangle.
+        EXPECT_EQ(cell->imgView()->layer()->shadowPath(), (ui::RoundedRectPath{{0, 0, c.width, c.cardHeight}}));
         EXPECT_EQ(cell->titleLabel()->frame(), (ui::Rect{15, 0, c.width - 30, 33}));
         // The play button is its image's size in points (the "@2x" file counts two pixels a point).
         const ui::Size b = cell->playBtn()->backgroundImageForState(ui::ControlStateBits::Normal)->size();

@@ -6,19 +6,25 @@
 #include <vector>
 
 #include "logformatter/JRMLogFormatter.h"
+#include "platform/foundation/ThreadDictionary.h"
 #include "platform/sdk/CapturingLogger.h"
 #include "platform/sdk/Log.h"
 #include "tests/support/CivilTime.h"
+#include "tests/support/TestSupport.h"
 
 using testsupport::utcDate;
 
 namespace {
 
-// The shared date formatter takes the process's zone once, at the first init(); every test in
-// this program sees the same far zone (UTC+14), set before any test runs.
+// The shared date formatter takes the process's zone and locale once, at the first init(); every
+// test in this program sees the same far zone (UTC+14) and the POSIX locale, set before any test
+// runs.
 class FarTimeZone : public ::testing::Environment {
 public:
-    void SetUp() override { setenv("TZ", "Pacific/Kiritimati", 1); }
+    void SetUp() override {
+        setenv("TZ", "Pacific/Kiritimati", 1);
+        setenv("LC_ALL", "C", 1);
+    }
 };
 [[maybe_unused]] const auto* const kFarTimeZone = ::testing::AddGlobalTestEnvironment(new FarTimeZone);
 
@@ -75,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JRMLogFormatter, formattersMadeOnTwoThreadsShareOneDateFormatter) {
     const ns::DateFormatter* first = nullptr;
     const ns::DateFormatter* second = nullptr;
+    bool secondKeepsOne = true;
     std::thread a([&] {
         JRMLogFormatter::init();
         first = &JRMLogFormatter::sharedDateFormatter();
@@ -83,10 +90,54 @@ TEST(JRMLogFormatter, formattersMadeOnTwoThreadsShareOneDateFormatter) {
     std::thread b([&] {
         JRMLogFormatter::init();
         second = &JRMLogFormatter::sharedDateFormatter();
+        secondKeepsOne = ns::ThreadDictionary::current().containsKey(JRMLogFormatter::kCachedDateFormatterKey);
     });
     b.join();
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->timeZoneName(), "Pacific/Kiritimati");
+    // Only the thread that made the shared formatter keeps it in its dictionary.
+    EXPECT_FALSE(secondKeepsOne);
+    const auto here = ns::ThreadDictionary::current().objectForKey<const ns::DateFormatter>(
+        JRMLogFormatter::kCachedDateFormatterKey);
+    if (here) {
+        EXPECT_EQ(here.get(), first);
+    }
+}
+
+TEST(JRMLogFormatter, aThreadsCachedFormatterIsTakenOrMadeAndStored) {
+    const std::string key = JRMLogFormatter::kCachedDateFormatterKey;
+    ns::ThreadDictionary empty;
+    const auto made = JRMLogFormatter::cachedDateFormatter(empty);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(empty.objectForKey<const ns::DateFormatter>(key), made);
+    EXPECT_EQ(JRMLogFormatter::cachedDateFormatter(empty), made);
+
+    ns::ThreadDictionary holding;
+    auto own = std::make_shared<const ns::DateFormatter>("HH:mm", std::string("UTC"));
+    holding.setObject(own, key);
+    EXPECT_EQ(JRMLogFormatter::cachedDateFormatter(holding), own);
+
+    // Something else under the key is no date formatter: a new one takes its place.
+    ns::ThreadDictionary other;
+    other.setObject(std::make_shared<std::string>("not a formatter"), key);
+    const auto replaced = JRMLogFormatter::cachedDateFormatter(other);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(other.objectForKey<const ns::DateFormatter>(key), replaced);
+}
+
+TEST(JRMLogFormatter, aNewFormatterWritesTheTimeInTheUsersLocale) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C", "2016-03-01 14:05:09:042"},
+        {"de_DE.UTF-8", "2016-03-01 14:05:09:042"},  // a decimal comma changes nothing here
+        {"ar_EG.UTF-8", "٢٠١٦-٠٣-٠١ ١٤:٠٥:٠٩:٠٤٢"},
+        {"hi_IN@numbers=deva", "२०१६-०३-०१ १४:०५:०९:०४२"},
+        {"th_TH.UTF-8", "2559-03-01 14:05:09:042"},  // the Buddhist calendar's year
+    };
+    for (const auto& [locale, time] : cases) {
+        testsupport::ScopedEnv lcAll("LC_ALL", locale);
+        ns::ThreadDictionary dictionary;
+        EXPECT_EQ(JRMLogFormatter::cachedDateFormatter(dictionary)->stringFromDate(kStoreWarningTime), time) << locale;
+    }
 }
 
 TEST(JRMLogFormatter, twoThreadsLoggingThroughItGetWholeLines) {

@@ -391,6 +391,9 @@ TEST(RJPlayerPlayback, releaseTearsEveryObservationDownAndIsSafeToRepeat) {
 
 TEST(RJPlayerPlayback, convertTimeDependsOnTheSecondsAlone) {
     testsupport::ScopedEnv zone("TZ", "Asia/Kolkata");
+    // A locale with digits of its own changes nothing either.
+    testsupport::ScopedEnv locale("LC_ALL", "ar_EG.UTF-8");
+    auto player = RJPlayer::initWithFrame({0, 0, 320, 180});
     struct Case {
         double seconds;
         const char* text;
@@ -398,10 +401,19 @@ TEST(RJPlayerPlayback, convertTimeDependsOnTheSecondsAlone) {
     const Case cases[] = {
         {0, "00:00"},       {59.9, "00:59"},        {65, "01:05"},       {65.7, "01:05"},
         {3599, "59:59"},    {3599.99, "59:59"},     {3600, "01:00:00"},  {3725, "01:02:05"},
-        {90000, "25:00:00"}, {-3, "00:00"},
+        {86399, "23:59:59"}, {90000, "25:00:00"},   {360061, "100:01:01"}, {-3, "00:00"},
         {std::numeric_limits<double>::quiet_NaN(), "00:00"},
     };
-    for (const auto& c : cases) EXPECT_EQ(RJPlayer::convertTime(c.seconds), c.text) << c.seconds;
+    for (const auto& c : cases) EXPECT_EQ(player->convertTime(c.seconds), c.text) << c.seconds;
+}
+
+TEST(RJPlayerPlayback, timeLabelsShareOneFormatterMadeOnFirstUse) {
+    auto player = RJPlayer::initWithFrame({0, 0, 320, 180});
+    const auto formatter = player->dateFormatter();
+    ASSERT_NE(formatter, nullptr);
+    EXPECT_EQ(player->dateFormatter(), formatter);
+    player->convertTime(3725);
+    EXPECT_EQ(player->dateFormatter(), formatter);
 }
 
 }  // namespace

@@ -3,27 +3,38 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 }
+
+#include <cmath>
 
 namespace mediagen {
 namespace {
 
-int countDecodedFrames(AVFormatContext* fc, int streamIndex) {
+// Decodes every packet of the stream, noting keyframes and packets that show before earlier ones.
+void decodeVideo(AVFormatContext* fc, int streamIndex, MediaProbe& probe) {
     const AVCodecParameters* par = fc->streams[streamIndex]->codecpar;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
     if (!ctx || avcodec_parameters_to_context(ctx, par) < 0 || avcodec_open2(ctx, codec, nullptr) < 0) {
         avcodec_free_context(&ctx);
-        return 0;
+        return;
     }
     AVPacket* pkt = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
-    int frames = 0;
     auto receive = [&] {
-        while (avcodec_receive_frame(ctx, frame) == 0) ++frames;
+        while (avcodec_receive_frame(ctx, frame) == 0) ++probe.decodedVideoFrames;
     };
+    std::int64_t latestPts = AV_NOPTS_VALUE;
     while (av_read_frame(fc, pkt) >= 0) {
-        if (pkt->stream_index == streamIndex && avcodec_send_packet(ctx, pkt) == 0) receive();
+        if (pkt->stream_index == streamIndex) {
+            if (pkt->flags & AV_PKT_FLAG_KEY) ++probe.keyframes;
+            if (pkt->pts != AV_NOPTS_VALUE) {
+                if (latestPts != AV_NOPTS_VALUE && pkt->pts < latestPts) probe.reorderedFrames = true;
+                if (latestPts == AV_NOPTS_VALUE || pkt->pts > latestPts) latestPts = pkt->pts;
+            }
+            if (avcodec_send_packet(ctx, pkt) == 0) receive();
+        }
         av_packet_unref(pkt);
     }
     avcodec_send_packet(ctx, nullptr);
@@ -31,7 +42,14 @@ int countDecodedFrames(AVFormatContext* fc, int streamIndex) {
     av_frame_free(&frame);
     av_packet_free(&pkt);
     avcodec_free_context(&ctx);
-    return frames;
+}
+
+int rotationOf(const AVStream* stream) {
+    const auto* matrix = reinterpret_cast<const std::int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (!matrix) return 0;
+    // The matrix turns counter-clockwise; report the clockwise turn, as phones tag it.
+    const long degrees = std::lround(-av_display_rotation_get(matrix));
+    return static_cast<int>(((degrees % 360) + 360) % 360);
 }
 
 }  // namespace
@@ -42,10 +60,12 @@ MediaProbe probeMedia(const std::filesystem::path& path) {
     if (avformat_open_input(&fc, path.c_str(), nullptr, nullptr) < 0) return probe;
     probe.opened = avformat_find_stream_info(fc, nullptr) >= 0;
     if (fc->duration > 0) probe.durationSeconds = static_cast<double>(fc->duration) / AV_TIME_BASE;
+    if (fc->start_time != AV_NOPTS_VALUE) probe.startSeconds = static_cast<double>(fc->start_time) / AV_TIME_BASE;
     const int audio = av_find_best_stream(fc, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (audio >= 0) {
         probe.hasAudio = true;
         probe.audioCodec = avcodec_get_name(fc->streams[audio]->codecpar->codec_id);
+        probe.audioChannels = fc->streams[audio]->codecpar->ch_layout.nb_channels;
     }
     const int video = av_find_best_stream(fc, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video >= 0) {
@@ -54,7 +74,8 @@ MediaProbe probeMedia(const std::filesystem::path& path) {
         probe.videoCodec = avcodec_get_name(par->codec_id);
         probe.width = par->width;
         probe.height = par->height;
-        probe.decodedVideoFrames = countDecodedFrames(fc, video);
+        probe.rotationDegrees = rotationOf(fc->streams[video]);
+        decodeVideo(fc, video, probe);
     }
     avformat_close_input(&fc);
     return probe;

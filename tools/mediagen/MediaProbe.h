@@ -16,6 +16,11 @@ struct MediaProbe {
     std::string videoCodec;
     std::string audioCodec;
     int decodedVideoFrames = 0;
+    int keyframes = 0;             // video packets marked as keyframes
+    bool reorderedFrames = false;  // some video packet is presented before one decoded earlier (B-frames)
+    double startSeconds = 0;       // the container's start time
+    int audioChannels = 0;
+    int rotationDegrees = 0;       // clockwise turn the display matrix asks for, 0 to 270
 };
 
 // Opens the file with libavformat and decodes its best video stream, so tests can tell a

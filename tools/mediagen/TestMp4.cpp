@@ -11,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libavutil/opt.h>
 }
 
@@ -49,31 +50,68 @@ struct Track {
     std::int64_t nextPts = 0;  // in the encoder's time base
 };
 
+const char* formatName(Container c) {
+    switch (c) {
+        case Container::Matroska: return "matroska";
+        case Container::MpegTs: return "mpegts";
+        case Container::Hls: return "hls";
+        case Container::Mp4:
+        case Container::Mp4Faststart: break;
+    }
+    return "mp4";
+}
+
+bool validOptions(const TestMp4Options& o) {
+    return o.width > 0 && o.height > 0 && o.width % 2 == 0 && o.height % 2 == 0 && o.framesPerSecond > 0 &&
+           o.sampleRate > 0 && o.durationSeconds > 0 && o.keyframeSeconds > 0 && o.bFrames >= 0 &&
+           o.audioChannels >= 1 && o.audioChannels <= 8 && o.rotationDegrees % 90 == 0 && (o.video || o.audio) &&
+           o.hlsSegmentSeconds > 0;
+}
+
 // Writes one clip; every step answers an error text or "" so the caller can stop at the first.
-class Mp4Writer {
+class ClipWriter {
 public:
-    explicit Mp4Writer(const TestMp4Options& o) : opt_(o) {}
-    ~Mp4Writer() {
-        if (oc_ && oc_->pb) avio_closep(&oc_->pb);
+    // segmentPattern: where HLS segments go (an FFmpeg "%d" pattern); unused for other containers.
+    ClipWriter(const TestMp4Options& o, std::string segmentPattern) : opt_(o), segmentPattern_(std::move(segmentPattern)) {}
+    ~ClipWriter() {
+        if (oc_ && oc_->pb && !(oc_->oformat->flags & AVFMT_NOFILE)) avio_closep(&oc_->pb);
         avformat_free_context(oc_);
     }
 
     std::string write(const std::string& path) {
-        if (opt_.width <= 0 || opt_.height <= 0 || opt_.width % 2 || opt_.height % 2 ||
-            opt_.framesPerSecond <= 0 || opt_.sampleRate <= 0 || !(opt_.durationSeconds > 0))
-            return "invalid options";
-        int rc = avformat_alloc_output_context2(&oc_, nullptr, "mp4", path.c_str());
+        if (!validOptions(opt_)) return "invalid options";
+        int rc = avformat_alloc_output_context2(&oc_, nullptr, formatName(opt_.container), path.c_str());
         if (rc < 0 || !oc_) return "output: " + averror(rc);
-        if (auto e = openVideo(); !e.empty()) return e;
-        if (auto e = openAudio(); !e.empty()) return e;
-        if ((rc = avio_open(&oc_->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) return "open: " + averror(rc);
-        if ((rc = avformat_write_header(oc_, nullptr)) < 0) return "header: " + averror(rc);
+        if (opt_.video) {
+            if (auto e = openVideo(); !e.empty()) return e;
+        }
+        if (opt_.audio) {
+            if (auto e = openAudio(); !e.empty()) return e;
+        }
+        if (!(oc_->oformat->flags & AVFMT_NOFILE) && (rc = avio_open(&oc_->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
+            return "open: " + averror(rc);
+        AVDictionary* options = muxerOptions();
+        rc = avformat_write_header(oc_, &options);
+        av_dict_free(&options);
+        if (rc < 0) return "header: " + averror(rc);
         if (auto e = encodeAll(); !e.empty()) return e;
         if ((rc = av_write_trailer(oc_)) < 0) return "trailer: " + averror(rc);
         return {};
     }
 
 private:
+    AVDictionary* muxerOptions() const {
+        AVDictionary* options = nullptr;
+        if (opt_.container == Container::Mp4Faststart) av_dict_set(&options, "movflags", "faststart", 0);
+        if (opt_.container == Container::Hls) {
+            av_dict_set(&options, "hls_time", std::to_string(opt_.hlsSegmentSeconds).c_str(), 0);
+            av_dict_set(&options, "hls_list_size", "0", 0);
+            av_dict_set(&options, "hls_playlist_type", "vod", 0);
+            av_dict_set(&options, "hls_segment_filename", segmentPattern_.c_str(), 0);
+        }
+        return options;
+    }
+
     std::string addStream(Track& t, const AVCodec* codec) {
         t.stream = avformat_new_stream(oc_, nullptr);
         if (!t.stream) return "no stream";
@@ -94,19 +132,30 @@ private:
         AVCodecContext* c = video_.ctx.get();
         c->width = opt_.width;
         c->height = opt_.height;
-        c->time_base = AVRational{1, opt_.framesPerSecond};
+        // A variable frame rate counts in half frames: lengths alternate between 1 and 3 of them.
+        c->time_base = AVRational{1, opt_.framesPerSecond * (opt_.variableFrameRate ? 2 : 1)};
         c->framerate = AVRational{opt_.framesPerSecond, 1};
         c->pix_fmt = AV_PIX_FMT_YUV420P;
-        c->gop_size = opt_.framesPerSecond;
-        c->max_b_frames = 0;
-        c->bit_rate = 400000;
+        c->gop_size = std::max(1, static_cast<int>(std::lround(opt_.framesPerSecond * opt_.keyframeSeconds)));
+        c->keyint_min = c->gop_size;
+        c->max_b_frames = codec->id == AV_CODEC_ID_H264 ? opt_.bFrames : 0;
+        c->bit_rate = std::max<std::int64_t>(400000, std::int64_t{200000} * opt_.width * opt_.height / (320 * 180));
         // One thread keeps the output the same from run to run.
         c->thread_count = 1;
         if (codec->id == AV_CODEC_ID_H264) {
             av_opt_set(c->priv_data, "preset", "ultrafast", 0);
-            av_opt_set(c->priv_data, "x264-params", "log=-1", 0);  // its statistics are noise here
+            // Keyframes only where asked; its statistics are noise here.
+            av_opt_set(c->priv_data, "x264-params", "log=-1:scenecut=0", 0);
         }
         if (auto e = addStream(video_, codec); !e.empty()) return e;
+        if (opt_.rotationDegrees % 360 != 0) {
+            // Written this way, readers (FFmpeg's, the phone's) take it as a clockwise turn by the angle,
+            // which is what a phone records for a portrait clip.
+            auto* matrix = reinterpret_cast<std::int32_t*>(
+                av_stream_new_side_data(video_.stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
+            if (!matrix) return "no display matrix";
+            av_display_rotation_set(matrix, static_cast<double>(opt_.rotationDegrees));
+        }
         AVFrame* f = video_.frame.get();
         f->format = c->pix_fmt;
         f->width = c->width;
@@ -122,8 +171,8 @@ private:
         AVCodecContext* c = audio_.ctx.get();
         c->sample_fmt = AV_SAMPLE_FMT_FLTP;
         c->sample_rate = opt_.sampleRate;
-        av_channel_layout_default(&c->ch_layout, 1);
-        c->bit_rate = 64000;
+        av_channel_layout_default(&c->ch_layout, opt_.audioChannels);
+        c->bit_rate = 64000 * opt_.audioChannels;
         c->time_base = AVRational{1, opt_.sampleRate};
         if (auto e = addStream(audio_, codec); !e.empty()) return e;
         AVFrame* f = audio_.frame.get();
@@ -163,13 +212,20 @@ private:
         }
     }
 
+    // The same tone on every channel (planar), a little softer on each further one.
     void paintAudio(AVFrame* f, std::int64_t firstSample) {
-        auto* out = reinterpret_cast<float*>(f->data[0]);
-        for (int i = 0; i < f->nb_samples; ++i) {
-            const double t = static_cast<double>(firstSample + i) / opt_.sampleRate;
-            out[i] = static_cast<float>(0.3 * std::sin(2.0 * std::numbers::pi * opt_.toneHz * t));
+        for (int ch = 0; ch < f->ch_layout.nb_channels; ++ch) {
+            auto* out = reinterpret_cast<float*>(f->extended_data[ch]);
+            const double amplitude = 0.3 / (1 + ch);
+            for (int i = 0; i < f->nb_samples; ++i) {
+                const double t = static_cast<double>(firstSample + i) / opt_.sampleRate;
+                out[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * opt_.toneHz * t));
+            }
         }
     }
+
+    // Where video frame n starts, in the encoder's time base.
+    std::int64_t videoPts(std::int64_t n) const { return opt_.variableFrameRate ? n / 2 * 4 + n % 2 * 1 : n; }
 
     std::string drain(Track& t) {
         for (;;) {
@@ -194,7 +250,8 @@ private:
         packet_.reset(av_packet_alloc());
         const std::int64_t frames = std::llround(opt_.durationSeconds * opt_.framesPerSecond);
         const std::int64_t samples = std::llround(opt_.durationSeconds * opt_.sampleRate);
-        bool videoDone = false, audioDone = false;
+        std::int64_t frameIndex = 0;
+        bool videoDone = !opt_.video, audioDone = !opt_.audio;
         while (!videoDone || !audioDone) {
             const bool pickVideo =
                 !videoDone && (audioDone || av_compare_ts(video_.nextPts, video_.ctx->time_base,
@@ -202,9 +259,10 @@ private:
             Track& t = pickVideo ? video_ : audio_;
             if (av_frame_make_writable(t.frame.get()) < 0) return "frame not writable";
             if (pickVideo) {
-                paintVideo(t.frame.get(), t.nextPts);
-                t.frame->pts = t.nextPts++;
-                videoDone = t.nextPts >= frames;
+                paintVideo(t.frame.get(), frameIndex);
+                t.frame->pts = videoPts(frameIndex++);
+                t.nextPts = videoPts(frameIndex);
+                videoDone = frameIndex >= frames;
             } else {
                 paintAudio(t.frame.get(), t.nextPts);
                 t.frame->pts = t.nextPts;
@@ -213,11 +271,14 @@ private:
             }
             if (auto e = send(t, t.frame.get()); !e.empty()) return e;
         }
-        if (auto e = send(video_, nullptr); !e.empty()) return e;
-        return send(audio_, nullptr);
+        if (opt_.video) {
+            if (auto e = send(video_, nullptr); !e.empty()) return e;
+        }
+        return opt_.audio ? send(audio_, nullptr) : std::string();
     }
 
     TestMp4Options opt_;
+    std::string segmentPattern_;
     AVFormatContext* oc_ = nullptr;
     Track video_;
     Track audio_;
@@ -234,7 +295,9 @@ std::string testMp4VideoCodecName() {
 bool writeTestMp4(const std::filesystem::path& path, const TestMp4Options& options, std::string* error) {
     std::filesystem::path partial = path;
     partial += ".part";
-    std::string failure = Mp4Writer(options).write(partial.string());
+    // Segments are named after the playlist's final name, which the playlist refers to them by.
+    const std::string segments = (path.parent_path() / path.stem()).string() + "%d.ts";
+    std::string failure = ClipWriter(options, segments).write(partial.string());
     std::error_code ec;
     if (failure.empty()) {
         std::filesystem::rename(partial, path, ec);

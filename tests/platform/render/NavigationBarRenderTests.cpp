@@ -55,6 +55,34 @@ TEST_P(StatusBarStrip, barBackgroundCoversTheStatusBarStripAboveItsFrame) {
     }
 }
 
+// With the status bar hidden after the first layout, the bar is drawn at the very top and the
+// content shows right under it; shown again, the bar goes back under the strip.
+TEST_F(StatusBarStrip, barMovesToTheTopWhileTheStatusBarIsHidden) {
+    auto window = ui::Window::create();
+    auto nav = ui::NavigationController::initWithRootViewController(std::make_shared<RedScreen>());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    main.drain();
+    nav->navigationBar()->setBackgroundColor(Color::blueColor());
+    window->layoutIfNeeded();
+    render::Renderer renderer;
+
+    ui::Application::sharedApplication().setStatusBarHidden(true);
+    window->layoutIfNeeded();
+    auto b = renderer.snapshot(*window, 2, main.clock().now());
+    for (double x : {1.0, 160.0, 319.0}) {
+        EXPECT_TRUE(near(at(b, x, 1), kBlue)) << "bar at the top at x " << x;
+        EXPECT_TRUE(near(at(b, x, 42), kBlue)) << "bar at x " << x;
+        EXPECT_TRUE(near(at(b, x, 46), kRed)) << "content under the bar at x " << x;
+    }
+
+    ui::Application::sharedApplication().setStatusBarHidden(false);
+    window->layoutIfNeeded();
+    b = renderer.snapshot(*window, 2, main.clock().now());
+    EXPECT_TRUE(near(at(b, 160, 62), kBlue));
+    EXPECT_TRUE(near(at(b, 160, 66), kRed));
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderer, StatusBarStrip,
                          ::testing::Values(StripCase{"opaqueBar", Color::blueColor(), kBlue},
                                            // A translucent bar looks the same over the strip as over its own area.

@@ -226,7 +226,8 @@ TEST_F(RatingPromptTest, anUnreachableNetworkSkipsTheOfferButStillCountsTheUse) 
 TEST_F(RatingPromptTest, resigningActiveDismissesTheAlertWithoutRecordingAChoice) {
     auto prompt = launch();
     ASSERT_TRUE(prompt->isShowingAlert());
-    ui::Application::sharedApplication().willResignActive();
+    ui::Application::sharedApplication().becomeActive();
+    ui::Application::sharedApplication().resignActive();
     EXPECT_EQ(presenter_->dismissals, 1);
     EXPECT_FALSE(prompt->isShowingAlert());
     EXPECT_FALSE(prompt->record().declinedToRate());
@@ -235,7 +236,8 @@ TEST_F(RatingPromptTest, resigningActiveDismissesTheAlertWithoutRecordingAChoice
 
     // A late button from the gone alert changes nothing; a second resign has nothing to dismiss.
     prompt->clickedButtonAtIndex(RatingPrompt::kDeclineButtonIndex);
-    ui::Application::sharedApplication().willResignActive();
+    ui::Application::sharedApplication().becomeActive();
+    ui::Application::sharedApplication().resignActive();
     EXPECT_EQ(presenter_->dismissals, 1);
     EXPECT_FALSE(prompt->record().declinedToRate());
 

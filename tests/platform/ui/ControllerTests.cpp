@@ -60,6 +60,49 @@ TEST_F(ControllerFixture, navigationShowsTheTitleUnderTheStatusBarAndInsetsTheTa
     }
 }
 
+TEST_F(ControllerFixture, aWindowsRootViewLoadsWhenTheWindowIsShown) {
+    auto window = ui::Window::create();
+    auto screen = std::make_shared<Screen>();
+    window->setRootViewController(screen);
+    EXPECT_FALSE(screen->isViewLoaded());
+    EXPECT_TRUE(window->subviews().empty());
+
+    window->makeKeyAndVisible();
+    EXPECT_EQ(screen->log, (std::vector<std::string>{"didLoad", "willAppear"}));
+    EXPECT_EQ(screen->view()->superview(), window);
+
+    // A shown window puts a new root in at once.
+    auto next = std::make_shared<Screen>();
+    window->setRootViewController(next);
+    EXPECT_EQ(next->view()->superview(), window);
+    EXPECT_EQ(screen->view()->superview(), nullptr);
+}
+
+TEST_F(ControllerFixture, theNavigationBarFollowsTheStatusBarWithoutScrollingTheContent) {
+    auto window = ui::Window::create();
+    auto screen = std::make_shared<Screen>();
+    auto nav = ui::NavigationController::initWithRootViewController(screen);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    main.drain();
+    window->layoutIfNeeded();
+    auto& app = ui::Application::sharedApplication();
+
+    app.setStatusBarHidden(true);
+    window->layoutIfNeeded();
+    EXPECT_EQ(nav->navigationBar()->frame(), (ui::Rect{0, 0, 320, 44}));
+    EXPECT_EQ(nav->navigationBar()->barPosition(), ui::BarPosition::Top);
+    // A scroll here would tell the feed that its rows moved.
+    EXPECT_EQ(screen->table->contentInset().top, 64);
+    EXPECT_EQ(screen->table->contentOffset().y, -64);
+
+    app.setStatusBarHidden(false);
+    window->layoutIfNeeded();
+    EXPECT_EQ(nav->navigationBar()->frame(), (ui::Rect{0, 20, 320, 44}));
+    EXPECT_EQ(nav->navigationBar()->barPosition(), ui::BarPosition::TopAttached);
+    EXPECT_EQ(screen->table->contentOffset().y, -64);
+}
+
 TEST_F(ControllerFixture, modalPresentationCoversTheWindowAndCallsBackAfterItsSlide) {
     auto window = ui::Window::create();
     auto screen = std::make_shared<Screen>();
@@ -98,7 +141,8 @@ TEST_F(ControllerFixture, applicationStatusBarResignAndOpenURL) {
     int observer = 0;
     ns::NotificationCenter::defaultCenter().addObserver(&observer, std::string(ui::Application::kWillResignActiveNotification),
                                                         nullptr, [&](const ns::Notification&) { ++resigned; });
-    app.willResignActive();
+    app.becomeActive();
+    app.resignActive();
     ns::NotificationCenter::defaultCenter().removeObserver(&observer);
     EXPECT_EQ(resigned, 1);
 

@@ -44,6 +44,27 @@ TEST(AffineTransform, inverseUndoesAndSingularStaysPut) {
     EXPECT_EQ(singular.inverted(), singular);
 }
 
+TEST(Rect, insetGivesTheNullRectangleOnlyWhenASideWouldBeNegative) {
+    const struct {
+        Rect in;
+        double dx, dy;
+        Rect out;
+    } cases[] = {
+        {{0, 0, 100, 50}, 10, 5, {10, 5, 80, 40}},
+        {{0, 0, 100, 50}, -10, -5, {-10, -5, 120, 60}},
+        {{0, 0, 100, 50}, 50, 25, {50, 25, 0, 0}},  // nothing left, but still a place
+        {{0, 0, 100, 50}, 50.5, 0, Rect::null()},
+        {{0, 0, 100, 50}, 0, 26, Rect::null()},
+        {{100, 50, -100, -50}, 10, 5, {10, 5, 80, 40}},  // read standardised first
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.in.insetBy(c.dx, c.dy), c.out) << c.in << " by " << c.dx << ", " << c.dy;
+
+    EXPECT_TRUE(Rect::null().isNull());
+    EXPECT_TRUE(Rect::null().isEmpty());
+    EXPECT_FALSE(Rect{}.isNull());
+    EXPECT_NE(Rect::null(), Rect{});
+}
+
 TEST(ViewGeometry, fullScreenRotatedFrameIsExact) {
     // A player turned a quarter turn to fill a 320 x 568 screen.
     auto view = ui::View::initWithFrame({0, 0, 320, 180});

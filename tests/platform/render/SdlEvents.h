@@ -1,0 +1,56 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/ui/Geometry.h"
+
+// Input put into SDL's event queue as the desktop would put it there, for a window host that
+// runs on SDL's window-less video driver.
+namespace sdltest {
+
+// SDL_VIDEODRIVER for tests: a window that shows nothing and loads no graphics libraries (the
+// offscreen driver's EGL ones leave allocations that the leak checker cannot attribute).
+constexpr const char* kHeadlessVideoDriver = "dummy";
+
+inline void push(SDL_Event e) { SDL_PushEvent(&e); }
+
+// A left click at a point of the window, given in points at the host's scale.
+inline void click(ui::Point p, double scale = 2) {
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<Sint32>(p.x * scale);
+        e.button.y = static_cast<Sint32>(p.y * scale);
+        push(e);
+    }
+}
+
+inline void windowEvent(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(id);
+    push(e);
+}
+
+inline void type(const std::string& text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, text.c_str(), sizeof e.text.text - 1);
+    push(e);
+}
+
+inline void key(SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    push(e);
+}
+
+}  // namespace sdltest
