@@ -93,16 +93,24 @@ std::string HostileBodies::flatPng(int width, int height) {
 }
 
 std::string HostileBodies::hugePage(nlohmann::json page, std::size_t bytes) {
+    // The descriptions go in as text after the page is written, so a page of tens of megabytes
+    // costs copying, not escaping.
+    constexpr const char* kMark = "@@description@@";
     auto& videos = page["videoList"];
+    for (auto& entry : videos) entry["description"] = kMark;
     const std::size_t each = bytes / std::max<std::size_t>(videos.size(), 1) + 1;
-    const std::string filler = "示例视频 sample clip ";
-    for (auto& entry : videos) {
-        std::string description;
-        description.reserve(each + filler.size());
-        while (description.size() < each) description += filler;
-        entry["description"] = std::move(description);
+    std::string filler = "示例视频 sample clip ";
+    while (filler.size() < each) filler += filler;
+    const std::string text = page.dump();
+    std::string out;
+    out.reserve(text.size() + filler.size() * videos.size());
+    const std::string mark = kMark;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, from)) {
+        out.append(text, from, at - from).append(filler);
+        from = at + mark.size();
     }
-    return page.dump();
+    return out.append(text, from, std::string::npos);
 }
 
 std::string HostileBodies::longTitle(std::size_t bytes) {

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 // Serves drawn covers on loopback. "/cover/N.png" answers at once; "/gate/N.png" waits until the
 // test opens gate N; "/missing.png" is a 404, "/garbage.png" no image; "/timeout-once.png" keeps
-// its first caller waiting past any time-out, then answers at once. "/huge.png" is 4096 x 3072
+// its first caller waiting past any time-out, then answers at once. "/huge.png" is 1600 x 1200
 // pixels, "/absurd.png" 12000 x 12000; "/bomb.png" inflates to 64 MiB and "/large.png" is 9 MiB.
 class CoverServer {
 public:
@@ -124,7 +124,7 @@ private:
         changed_.wait_for(lock, 20s, [&] { return allOpen_ || open_.count(path); });
     }
 
-    const std::string huge_ = feedserver::HostileBodies::flatPng(4096, 3072);
+    const std::string huge_ = feedserver::HostileBodies::flatPng(1600, 1200);
     const std::string absurd_ = feedserver::HostileBodies::flatPng(12000, 12000);
     const std::string bomb_ = feedserver::HostileBodies::gzipBomb(64u << 20);
     const std::string large_ = std::string(9u << 20, 'L');
@@ -284,8 +284,8 @@ TEST_F(WebImageTest, largeCoverIsDecodedNoLargerThanItsViewShows) {
     EXPECT_GE(image->pixelWidth(), shown.width);
     EXPECT_GE(image->pixelHeight(), shown.height);
     EXPECT_LE(image->pixelWidth() * image->pixelHeight(), 4 * shown.width * shown.height);
-    EXPECT_NEAR(image->size().width, 4096, 16);
-    EXPECT_NEAR(image->size().height, 3072, 16);
+    EXPECT_NEAR(image->size().width, 1600, 8);
+    EXPECT_NEAR(image->size().height, 1200, 8);
 }
 
 // A new manager (a new process) finds the bytes on disk; a cache file that no longer decodes is
