@@ -23,8 +23,9 @@ bool isFirstTouch(const std::optional<std::string>& key) {
     if (!key) return true;
     const auto defaults = ns::UserDefaults::standardUserDefaults();
     if (defaults->objectForKey(*key)) return false;
-    defaults->setObject(ns::PlistValue(true), *key);
-    return true;
+    // Asked of the file under its lock, so that of two running copies only one hears true. A
+    // store that cannot record the touch answers false: never twice is the promise kept.
+    return defaults->setObjectIfAbsent(ns::PlistValue(true), *key);
 }
 
 }  // namespace QXUtility

@@ -15,8 +15,9 @@ void setBoolSetting(const std::optional<ns::PlistValue>& value, const std::optio
 // false for anything else, nothing stored or an absent key.
 bool getBoolSetting(const std::optional<std::string>& key);
 
-// True the first time a key is asked, then false for good (also after a relaunch). An absent key
-// is true every time and stores nothing.
+// True the first time a key is asked, then false for good (also after a relaunch, and across
+// copies of the app running at once). An absent key is true every time and stores nothing. When
+// the preferences cannot be written, false.
 bool isFirstTouch(const std::optional<std::string>& key);
 
 }  // namespace QXUtility

@@ -1,5 +1,7 @@
 #include "QXUtility/QXUtility+System.h"
 
+#include <charconv>
+
 #include "platform/foundation/BootClock.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -12,6 +14,12 @@
 namespace QXUtility {
 
 namespace {
+
+std::string shortestText(double number) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, number).ptr;
+    return std::string(text, end);
+}
 
 bool versionInRange(int major) {
     float v = iOSVersionValue();
@@ -34,10 +42,15 @@ std::optional<ns::PlistValue> appInfo(const std::optional<std::string>& key) {
     return ns::Bundle::mainBundle()->objectForInfoDictionaryKey(*key);
 }
 
+// The build number is taken as text: a number in the information file reads as the text the
+// phone shows for it ("12", "1.5"). Other kinds have no text.
 std::optional<std::string> appVersion() {
     auto value = appInfo("CFBundleVersion");
-    if (!value || !value->string()) return std::nullopt;
-    return *value->string();
+    if (!value) return std::nullopt;
+    if (const auto* text = value->string()) return *text;
+    if (value->isInteger() || value->isBool()) return std::to_string(*value->integer());
+    if (value->isReal()) return shortestText(*value->real());
+    return std::nullopt;
 }
 
 std::optional<std::string> appBundleId() { return ns::Bundle::mainBundle()->bundleIdentifier(); }

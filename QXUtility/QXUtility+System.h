@@ -21,7 +21,7 @@ std::string iOSVersionString();
 
 // The main bundle's information value for a key; nothing for an absent key or value.
 std::optional<ns::PlistValue> appInfo(const std::optional<std::string>& key);
-// The build number ("CFBundleVersion"), when it is a text.
+// The build number ("CFBundleVersion") as text, also when the file holds it as a number.
 std::optional<std::string> appVersion();
 std::optional<std::string> appBundleId();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "QXUtility/QXUtility+System.h"
+#include "platform/foundation/Console.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/StringValue.h"
@@ -61,6 +62,13 @@ void appVersionRecordSetup() {
     auto version = appVersion();
     // Without a build number there is nothing to record.
     if (!version) return;
+    // The list keeps its entries apart with "|", so a version holding one could never be found
+    // in it again and would be appended at every launch.
+    if (version->find('|') != std::string::npos) {
+        ns::Console::log("Version record does not list the version " + ns::Console::quoted(*version) +
+                         ": it holds the list's separator \"|\"");
+        return;
+    }
     auto list = getKeychainAppStringForKey(kInstalledVersionsKey);
     if (list && listHasVersion(*list, *version)) return;
     setKeychainAppString(list ? *list + "|" + *version : *version, kInstalledVersionsKey);

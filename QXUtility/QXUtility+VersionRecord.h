@@ -11,6 +11,7 @@ namespace QXUtility {
 // Whether this version's first launch found an earlier install in this container. Run once per launch.
 bool appVersionRecordInit();
 // Appends the running version to the installed-versions list when it is not an entry of it yet.
+// A version holding the list's separator "|" is not listed (a console line says so).
 void appVersionRecordSetup();
 // The recorded versions in the order first recorded; nothing when no list is stored.
 std::optional<std::vector<std::string>> appVersionRecordEverInstalledVersions();

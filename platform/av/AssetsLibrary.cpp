@@ -1,9 +1,14 @@
 #include "platform/av/AssetsLibrary.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <stdlib.h>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileLock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Home.h"
@@ -31,6 +36,28 @@ std::shared_ptr<LibraryAsset> lookUp(const ns::URL& url) {
         std::make_shared<AssetRepresentation>(dir + "/data", *filename, static_cast<std::int64_t>(size)));
 }
 
+// Assets are put together beside the library ("PhotoLibrary.staging-XXXXXX"), where a listing
+// of the library never sees them, on the same file system for the final rename.
+constexpr const char* kStagingInfix = ".staging-";
+
+void removeLeftoverStaging(const std::string& root) {
+    const std::string parent = ns::deletingLastPathComponent(root);
+    const std::string prefix = ns::lastPathComponent(root) + kStagingInfix;
+    std::error_code ec;
+    std::vector<std::string> leftovers;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+        if (entry.path().filename().string().starts_with(prefix)) leftovers.push_back(entry.path().string());
+    }
+    for (const auto& leftover : leftovers) ns::FileManager::removeItemAtPath(leftover);
+}
+
+void syncDirectory(const std::string& dir) {
+    if (const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 std::string newIdentifier() {
     std::random_device random;
     return ns::stringWithFormat("%08X-%08X", random(), random());
@@ -55,13 +82,25 @@ void AssetsLibrary::assetForURL(const std::optional<ns::URL>& url, ResultBlock r
 std::optional<ns::URL> AssetsLibrary::writeAssetWithContentsOfFile(const std::string& path, const std::string& filename) {
     const auto bytes = ns::FileManager::contentsAtPath(path);
     if (!bytes) return std::nullopt;
+    const std::string root = libraryDirectory();
+    if (!ns::FileManager::createDirectoryAtPath(root, true, 0700)) return std::nullopt;
+    // Writers stage under the library's lock, so a staging directory found while holding it was
+    // left by a writer that died half way.
+    const auto held = ns::FileLock::acquire(root + ".lock");
+    if (!held) return std::nullopt;
+    removeLeftoverStaging(root);
+    std::string staging = root + kStagingInfix + "XXXXXX";
+    if (!::mkdtemp(staging.data())) return std::nullopt;
     const std::string id = newIdentifier();
-    const std::string dir = libraryDirectory() + "/" + id;
-    if (!ns::FileManager::createDirectoryAtPath(dir, true, 0700) ||
-        !ns::FileManager::writeAtomically(dir + "/data", *bytes, 0600) ||
-        !ns::FileManager::writeAtomically(dir + "/filename", filename, 0600)) {
+    // The asset appears whole, by one rename, or not at all.
+    const bool written = ns::FileManager::writeAtomically(staging + "/data", *bytes, 0600) &&
+                         ns::FileManager::writeAtomically(staging + "/filename", filename, 0600) &&
+                         ns::FileManager::moveItemAtPath(staging, root + "/" + id);
+    if (!written) {
+        ns::FileManager::removeItemAtPath(staging);
         return std::nullopt;
     }
+    syncDirectory(root);
     return ns::URL::URLWithString(std::string(kScheme) + "://asset/asset?id=" + id);
 }
 

@@ -41,7 +41,8 @@ public:
     void assetForURL(const std::optional<ns::URL>& url, ResultBlock resultBlock, FailureBlock failureBlock) const;
 
     // Adds an asset holding a copy of the file's bytes under the given file name; its address,
-    // or nothing when the copy fails.
+    // or nothing when the copy fails. The asset appears in the library whole or not at all, also
+    // when the process dies half way; what such a death left is removed by the next addition.
     static std::optional<ns::URL> writeAssetWithContentsOfFile(const std::string& path, const std::string& filename);
 };
 

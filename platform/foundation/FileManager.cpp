@@ -98,6 +98,13 @@ bool copyTree(const std::string& src, const std::string& dst) {
     return false;  // Devices, sockets and pipes are not moved between file systems.
 }
 
+// Temporary files of a write sit beside the file: "." + its name + ".tmp-" + six random characters.
+constexpr std::string_view kTemporaryPattern = "XXXXXX";
+
+std::string temporaryPrefix(const std::string& path) {
+    return "." + path.substr(path.find_last_of('/') + 1) + ".tmp-";
+}
+
 }  // namespace
 
 bool FileManager::fileExistsAtPath(const std::string& path) {
@@ -172,9 +179,8 @@ bool FileManager::moveItemByCopying(const std::string& src, const std::string& d
 
 bool FileManager::writeAtomically(const std::string& path, std::string_view bytes, mode_t mode) {
     if (path.empty() || path.back() == '/') return false;
-    std::string dir = parentOf(path);
-    std::string base = path.substr(path.find_last_of('/') + 1);
-    std::string tmp = dir + "/." + base + ".tmp-XXXXXX";
+    const std::string dir = parentOf(path);
+    std::string tmp = dir + "/" + temporaryPrefix(path) + std::string(kTemporaryPattern);
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode & 07777) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
@@ -190,6 +196,23 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
         ::close(dfd);
     }
     return true;
+}
+
+int FileManager::removeLeftoverTemporaryFiles(const std::string& path) {
+    if (path.empty() || path.back() == '/') return 0;
+    const std::string dir = parentOf(path);
+    const std::string prefix = temporaryPrefix(path);
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), ::closedir);
+    if (!listing) return 0;
+    std::vector<std::string> leftovers;
+    while (dirent* e = ::readdir(listing.get())) {
+        const std::string_view name = e->d_name;
+        if (name.size() == prefix.size() + kTemporaryPattern.size() && name.starts_with(prefix))
+            leftovers.emplace_back(name);
+    }
+    int removed = 0;
+    for (const auto& name : leftovers) removed += ::unlink((dir + "/" + name).c_str()) == 0 ? 1 : 0;
+    return removed;
 }
 
 std::optional<std::string> FileManager::contentsAtPath(const std::string& path) {

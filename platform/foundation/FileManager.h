@@ -32,6 +32,10 @@ public:
     // Replaces the file as one step: a temporary file in the same directory is written, flushed
     // to disk and renamed over the path, so a reader sees the old or the new contents, never a part.
     static bool writeAtomically(const std::string& path, std::string_view bytes, mode_t mode = 0644);
+    // Removes the temporary files that writes of the path left behind when their process died
+    // half way; answers how many went. Only safe while every writer of the path is kept out (by a
+    // lock they all take), since a live write's temporary file looks the same.
+    static int removeLeftoverTemporaryFiles(const std::string& path);
 
     // The whole file, or nothing when it cannot be read.
     static std::optional<std::string> contentsAtPath(const std::string& path);

@@ -6,6 +6,8 @@
 #include <plist/plist.h>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyListTexts.h"
+#include "platform/foundation/TextEncoding.h"
 
 namespace ns {
 
@@ -19,13 +21,20 @@ struct PlistFree {
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
-PlistValue fromNode(plist_t node);
+// What a text of ours can hold: UTF-8 without NUL, which every reader and both file forms keep
+// as it is. (libplist cuts a text at a NUL, and its text getters abort on one.)
+bool isRepresentableText(std::string_view text) {
+    return text.find('\0') == std::string_view::npos && isValidUtf8(text);
+}
 
-PlistValue fromDict(plist_t node) {
+std::optional<PlistValue> fromNode(plist_t node);
+
+std::optional<PlistValue> fromDict(plist_t node) {
     PlistValue::Dictionary dict;
     plist_dict_iter it = nullptr;
     plist_dict_new_iter(node, &it);
-    for (;;) {
+    bool ok = true;
+    while (ok) {
         char* key = nullptr;
         plist_t item = nullptr;
         plist_dict_next_item(node, it, &key, &item);
@@ -33,63 +42,76 @@ PlistValue fromDict(plist_t node) {
             std::free(key);
             break;
         }
-        if (key) dict[key] = fromNode(item);
+        auto value = fromNode(item);
+        ok = key && value && isRepresentableText(key);
+        if (ok) dict[key] = std::move(*value);
         std::free(key);
     }
     std::free(it);
-    return dict;
+    if (!ok) return std::nullopt;
+    return PlistValue(std::move(dict));
 }
 
-PlistValue fromScalar(plist_t node) {
+std::optional<PlistValue> fromArray(plist_t node) {
+    PlistValue::Array arr;
+    const uint32_t n = plist_array_get_size(node);
+    for (uint32_t i = 0; i < n; ++i) {
+        auto item = fromNode(plist_array_get_item(node, i));
+        if (!item) return std::nullopt;
+        arr.push_back(std::move(*item));
+    }
+    return PlistValue(std::move(arr));
+}
+
+std::optional<PlistValue> fromScalar(plist_t node) {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t b = 0;
         plist_get_bool_val(node, &b);
-        return b != 0;
+        return PlistValue(b != 0);
     }
     case PLIST_UINT:
     case PLIST_UID: {
         uint64_t u = 0;
         plist_get_uint_val(node, &u);
         // libplist keeps negative integers in two's complement.
-        return static_cast<std::int64_t>(u);
+        return PlistValue(static_cast<std::int64_t>(u));
     }
     case PLIST_REAL: {
         double d = 0;
         plist_get_real_val(node, &d);
-        return d;
+        return PlistValue(d);
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
+    case PLIST_STRING: {
+        // The pointer-and-length getter sees a NUL that the other getters would cut or abort on.
         uint64_t len = 0;
         const char* p = plist_get_string_ptr(node, &len);
-        return std::string(p ? p : "", p ? len : 0);
+        std::string text(p ? p : "", p ? len : 0);
+        if (!isRepresentableText(text)) return std::nullopt;
+        return PlistValue(std::move(text));
     }
     case PLIST_DATE: {
         int32_t sec = 0, usec = 0;
         plist_get_date_val(node, &sec, &usec);
-        return PlistValue::Date{kReferenceDateSince1970 + sec + usec / 1e6};
+        return PlistValue(PlistValue::Date{kReferenceDateSince1970 + sec + usec / 1e6});
     }
     case PLIST_DATA: {
         uint64_t len = 0;
         const char* p = plist_get_data_ptr(node, &len);
-        return PlistValue::Data(p, p + (p ? len : 0));
+        return PlistValue(PlistValue::Data(p, p + (p ? len : 0)));
     }
     default:
-        return {};
+        // A key outside a dictionary's key position, or a node of no kind: no property list.
+        return std::nullopt;
     }
 }
 
-PlistValue fromNode(plist_t node) {
+std::optional<PlistValue> fromNode(plist_t node) {
     switch (plist_get_node_type(node)) {
     case PLIST_DICT:
         return fromDict(node);
-    case PLIST_ARRAY: {
-        PlistValue::Array arr;
-        uint32_t n = plist_array_get_size(node);
-        for (uint32_t i = 0; i < n; ++i) arr.push_back(fromNode(plist_array_get_item(node, i)));
-        return arr;
-    }
+    case PLIST_ARRAY:
+        return fromArray(node);
     default:
         return fromScalar(node);
     }
@@ -132,6 +154,8 @@ plist_t toNode(const PlistValue& v) {
 
 std::optional<PlistValue> PropertyListSerialization::propertyListWithData(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    // Texts are checked in the file before libplist reads it: some of them would abort it.
+    if (!propertyListTextsAreClean(bytes)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root) return std::nullopt;
@@ -139,7 +163,21 @@ std::optional<PlistValue> PropertyListSerialization::propertyListWithData(std::s
     return fromNode(root);
 }
 
+bool PropertyListSerialization::isValidPropertyList(const PlistValue& value) {
+    if (const auto* text = value.string()) return isRepresentableText(*text);
+    if (const auto* array = value.array()) {
+        for (const auto& item : *array)
+            if (!isValidPropertyList(item)) return false;
+    }
+    if (const auto* dict = value.dictionary()) {
+        for (const auto& [key, item] : *dict)
+            if (!isRepresentableText(key) || !isValidPropertyList(item)) return false;
+    }
+    return true;
+}
+
 std::optional<std::string> PropertyListSerialization::dataWithPropertyList(const PlistValue& value, Format format) {
+    if (!isValidPropertyList(value)) return std::nullopt;
     PlistPtr root(toNode(value));
     if (!root) return std::nullopt;
     char* out = nullptr;

@@ -15,11 +15,15 @@ public:
     // The XML form keeps dates to the whole second, the binary form to the microsecond.
     enum class Format { Xml, Binary };
 
-    // Nothing when the bytes are not a property list in either form.
+    // Nothing when the bytes are not a property list in either form, or hold a text (a value or
+    // a key) that is not UTF-8 or has a NUL in it: such a text cannot be kept as it is.
     static std::optional<PlistValue> propertyListWithData(std::string_view bytes);
-    // Nothing when the value is nothing. Nothing inside arrays and dictionaries is left out,
-    // since a property list has no way to hold it.
+    // Nothing when the value is nothing or not valid (below). Nothing inside arrays and
+    // dictionaries is left out, since a property list has no way to hold it.
     static std::optional<std::string> dataWithPropertyList(const PlistValue& value, Format format = Format::Xml);
+    // Whether every text in the value, keys included, is UTF-8 without NUL: what both forms can
+    // hold and give back unchanged.
+    static bool isValidPropertyList(const PlistValue& value);
 
     static std::optional<PlistValue> readFile(const std::string& path);
     // Written atomically, so a crash never leaves half a file behind.

@@ -1,6 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Console.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/StringValue.h"
@@ -18,24 +19,59 @@ std::shared_ptr<UserDefaults> UserDefaults::standardUserDefaults() {
     return *standard;
 }
 
-UserDefaults::UserDefaults(std::string filePath) : path_(std::move(filePath)) { reload(); }
+namespace {
 
-void UserDefaults::reload() {
-    auto plist = PropertyListSerialization::readFile(path_);
+bool holdsKeys(const PlistValue& plist) { return plist.dictionary() != nullptr; }
+
+PlistValue::Dictionary keysOf(const PlistValue& plist) {
+    return plist.dictionary() ? *plist.dictionary() : PlistValue::Dictionary{};
+}
+
+bool isStorable(const std::optional<PlistValue>& value, const std::string& key, const std::string& path) {
+    const PlistValue entry(PlistValue::Dictionary{{key, value.value_or(PlistValue())}});
+    if (PropertyListSerialization::isValidPropertyList(entry)) return true;
+    Console::log("Preferences at " + path + " refuse the change under " + Console::quoted(key) +
+                 ": the key or a text in the value is not UTF-8 or holds a NUL");
+    return false;
+}
+
+}  // namespace
+
+UserDefaults::UserDefaults(std::string filePath)
+    : file_(std::move(filePath), "Preferences", holdsKeys, 0600) {
+    reload();
+}
+
+void UserDefaults::reload() { synchronize(); }
+
+bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
-    values_ = (plist && plist->dictionary()) ? *plist->dictionary() : PlistValue::Dictionary{};
+    auto loaded = file_.loadForReading();
+    values_ = keysOf(loaded.value);
+    return loaded.readable;
 }
 
 // The binary form, as the phone keeps preferences: it holds dates to the microsecond, where the
 // XML form keeps whole seconds.
-bool UserDefaults::writeLocked() const {
-    return PropertyListSerialization::writeFile(path_, PlistValue(values_), 0600,
-                                                PropertyListSerialization::Format::Binary);
-}
-
-bool UserDefaults::synchronize() {
+bool UserDefaults::merge(const std::string& key, const std::function<bool(std::optional<PlistValue>&)>& edit) {
     std::lock_guard lock(mutex_);
-    return writeLocked();
+    auto held = file_.lock();
+    if (!held) return false;
+    auto loaded = file_.load(*held);
+    if (!loaded.readable) return false;
+    PlistValue::Dictionary merged = keysOf(loaded.value);
+    auto it = merged.find(key);
+    std::optional<PlistValue> slot = it == merged.end() ? std::nullopt : std::optional(it->second);
+    values_ = merged;
+    if (!edit(slot)) return false;
+    if (slot) {
+        merged[key] = std::move(*slot);
+    } else {
+        merged.erase(key);
+    }
+    if (!file_.save(*held, PlistValue(merged), PropertyListSerialization::Format::Binary)) return false;
+    values_ = std::move(merged);
+    return true;
 }
 
 std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) const {
@@ -45,25 +81,37 @@ std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) con
     return it->second;
 }
 
-void UserDefaults::setObject(const std::optional<PlistValue>& value, const std::string& key) {
-    std::lock_guard lock(mutex_);
-    if (!value || value->isNone()) {
-        values_.erase(key);
-    } else {
-        values_[key] = *value;
-    }
-    writeLocked();
+bool UserDefaults::setObject(const std::optional<PlistValue>& value, const std::string& key) {
+    const bool removes = !value || value->isNone();
+    if (!removes && !isStorable(value, key, filePath())) return false;
+    return merge(key, [&](std::optional<PlistValue>& slot) {
+        if (removes) {
+            slot.reset();
+        } else {
+            slot = *value;
+        }
+        return true;
+    });
 }
 
-void UserDefaults::removeObjectForKey(const std::string& key) { setObject(std::nullopt, key); }
+bool UserDefaults::removeObjectForKey(const std::string& key) { return setObject(std::nullopt, key); }
 
-void UserDefaults::setDate(double secondsSince1970, const std::string& key) {
-    setObject(PlistValue(PlistValue::Date{secondsSince1970}), key);
+bool UserDefaults::setObjectIfAbsent(const PlistValue& value, const std::string& key) {
+    if (value.isNone() || !isStorable(value, key, filePath())) return false;
+    return merge(key, [&](std::optional<PlistValue>& slot) {
+        if (slot) return false;
+        slot = value;
+        return true;
+    });
 }
 
-void UserDefaults::setStringArray(const std::vector<std::string>& value, const std::string& key) {
+bool UserDefaults::setDate(double secondsSince1970, const std::string& key) {
+    return setObject(PlistValue(PlistValue::Date{secondsSince1970}), key);
+}
+
+bool UserDefaults::setStringArray(const std::vector<std::string>& value, const std::string& key) {
     PlistValue::Array arr(value.begin(), value.end());
-    setObject(PlistValue(std::move(arr)), key);
+    return setObject(PlistValue(std::move(arr)), key);
 }
 
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {

@@ -2,14 +2,50 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"
 
 namespace sdk {
 
-ImageCache::ImageCache(std::string diskDirectory, std::size_t memoryBudgetBytes)
-    : directory_(std::move(diskDirectory)), budget_(memoryBudgetBytes) {}
+namespace {
+
+constexpr std::size_t kCacheFileNameLength = 32;
+
+// Only the files the cache names itself are counted and evicted: never a temporary file of a
+// write under way, nor anything else someone put there.
+bool isCacheFileName(const std::string& name) {
+    return name.size() == kCacheFileNameLength &&
+           std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::optional<struct stat> statOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return st;
+}
+
+}  // namespace
+
+struct ImageCache::DiskFile {
+    std::string path;
+    std::size_t size;
+    double lastUse;
+};
+
+ImageCache::ImageCache(std::string diskDirectory, std::size_t memoryBudgetBytes, std::size_t diskBudgetBytes, Now now)
+    : directory_(std::move(diskDirectory)),
+      budget_(memoryBudgetBytes),
+      diskBudget_(diskBudgetBytes),
+      now_(now ? std::move(now) : Now([] { return ns::Date::now().timeIntervalSince1970(); })) {}
 
 std::size_t ImageCache::costOf(const ui::Image& image) { return image.rgba().size(); }
 
@@ -62,16 +98,82 @@ std::string ImageCache::diskPathForKey(const std::string& key) const {
     return name.empty() ? std::string() : directory_ + "/" + name;
 }
 
+void ImageCache::stampUse(const std::string& path) const {
+    const double seconds = now_();
+    const double whole = std::floor(seconds);
+    const struct timespec stamp {static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
+    const struct timespec times[2] = {stamp, stamp};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
 std::optional<std::string> ImageCache::dataFromDisk(const std::string& key) const {
     const std::string path = diskPathForKey(key);
     if (path.empty()) return std::nullopt;
-    return ns::FileManager::contentsAtPath(path);
+    auto data = ns::FileManager::contentsAtPath(path);
+    if (data) stampUse(path);
+    return data;
 }
 
 bool ImageCache::storeDataToDisk(const std::string& key, const std::string& data) const {
     const std::string path = diskPathForKey(key);
-    if (path.empty() || !ns::FileManager::createDirectoryAtPath(directory_, true)) return false;
-    return ns::FileManager::writeAtomically(path, data);
+    if (path.empty() || data.size() > diskBudget_) return false;
+    if (!ns::FileManager::createDirectoryAtPath(directory_, true)) return false;
+    std::lock_guard lock(diskMutex_);
+    if (!diskBytes_) evictFromDiskLocked();  // counts what earlier launches left
+    const auto old = statOf(path);
+    if (!ns::FileManager::writeAtomically(path, data)) return false;
+    stampUse(path);
+    *diskBytes_ = *diskBytes_ - std::min<std::size_t>(*diskBytes_, old ? static_cast<std::size_t>(old->st_size) : 0) +
+                  data.size();
+    if (*diskBytes_ > diskBudget_) evictFromDiskLocked();
+    return true;
+}
+
+bool ImageCache::removeDataFromDisk(const std::string& key) const {
+    const std::string path = diskPathForKey(key);
+    if (path.empty()) return false;
+    std::lock_guard lock(diskMutex_);
+    const auto old = statOf(path);
+    if (!old || ::unlink(path.c_str()) != 0) return false;
+    if (diskBytes_) *diskBytes_ -= std::min<std::size_t>(*diskBytes_, static_cast<std::size_t>(old->st_size));
+    return true;
+}
+
+std::vector<ImageCache::DiskFile> ImageCache::diskFiles() const {
+    std::vector<DiskFile> files;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory_.c_str()), ::closedir);
+    if (!listing) return files;
+    while (dirent* e = ::readdir(listing.get())) {
+        const std::string name = e->d_name;
+        if (!isCacheFileName(name)) continue;
+        const std::string path = directory_ + "/" + name;
+        if (const auto st = statOf(path))
+            files.push_back({path, static_cast<std::size_t>(st->st_size),
+                             static_cast<double>(st->st_mtim.tv_sec) + st->st_mtim.tv_nsec / 1e9});
+    }
+    return files;
+}
+
+std::size_t ImageCache::diskCost() const {
+    std::size_t total = 0;
+    for (const auto& file : diskFiles()) total += file.size;
+    return total;
+}
+
+// Counts the directory afresh (another process may share it) and removes the least recently
+// used files until the rest fits the budget.
+void ImageCache::evictFromDiskLocked() const {
+    auto files = diskFiles();
+    std::size_t total = 0;
+    for (const auto& file : files) total += file.size;
+    std::sort(files.begin(), files.end(), [](const DiskFile& a, const DiskFile& b) {
+        return a.lastUse != b.lastUse ? a.lastUse < b.lastUse : a.path < b.path;
+    });
+    for (const auto& file : files) {
+        if (total <= diskBudget_) break;
+        if (::unlink(file.path.c_str()) == 0) total -= file.size;
+    }
+    diskBytes_ = total;
 }
 
 }  // namespace sdk

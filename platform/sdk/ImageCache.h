@@ -1,24 +1,32 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ui/Image.h"
 
 namespace sdk {
 
-// The image cache's two stores, both keyed by the image's address. In memory: decoded images,
-// bounded by a byte budget, the least recently used going first. On disk: the bytes as they were
-// downloaded, one file per address, named by the MD5 digest of the address so that no part of an
-// address from outside ever reaches a path. Both are safe from any thread.
+// The image cache's two stores, both keyed by the image's address, each bounded by a byte
+// budget that drops the least recently used first. In memory: decoded images. On disk: the bytes
+// as they were downloaded, one file per address, named by the MD5 digest of the address so that
+// no part of an address from outside ever reaches a path; a file's modification time is its last
+// use, so the order holds across launches and processes. Both are safe from any thread.
 class ImageCache {
 public:
-    ImageCache(std::string diskDirectory, std::size_t memoryBudgetBytes);
+    static constexpr std::size_t kDefaultDiskBudget = 128u << 20;
+    // Seconds since 1970: the time a disk file's use is stamped with.
+    using Now = std::function<double()>;
+
+    ImageCache(std::string diskDirectory, std::size_t memoryBudgetBytes,
+               std::size_t diskBudgetBytes = kDefaultDiskBudget, Now now = {});
 
     // A hit counts as a use: the image moves to the front of the eviction order.
     std::shared_ptr<ui::Image> imageFromMemoryCache(const std::string& key);
@@ -29,9 +37,16 @@ public:
     // The bytes an image takes in memory (its RGBA pixels).
     static std::size_t costOf(const ui::Image& image);
 
+    // A hit counts as a use.
     std::optional<std::string> dataFromDisk(const std::string& key) const;
-    // Written as one step (temporary file and rename), so a reader never sees half a file.
+    // Written as one step (temporary file and rename), so a reader never sees half a file; then
+    // the least recently used files go until the cache is within its budget. Bytes larger than
+    // the whole budget are not kept (false).
     bool storeDataToDisk(const std::string& key, const std::string& data) const;
+    bool removeDataFromDisk(const std::string& key) const;
+    // The bytes of the cache files, counted on disk.
+    std::size_t diskCost() const;
+    std::size_t diskBudget() const { return diskBudget_; }
     const std::string& diskDirectory() const { return directory_; }
     std::string diskPathForKey(const std::string& key) const;
     static std::string cacheFileName(const std::string& key);
@@ -42,10 +57,18 @@ private:
         std::shared_ptr<ui::Image> image;
         std::size_t cost;
     };
+    struct DiskFile;
     void removeLocked(std::list<Entry>::iterator it);
+    std::vector<DiskFile> diskFiles() const;
+    void stampUse(const std::string& path) const;
+    void evictFromDiskLocked() const;
 
     const std::string directory_;
     const std::size_t budget_;
+    const std::size_t diskBudget_;
+    const Now now_;
+    mutable std::mutex diskMutex_;               // guards the disk's running total
+    mutable std::optional<std::size_t> diskBytes_;  // unknown until the directory was counted
     mutable std::mutex mutex_;  // guards the memory store
     std::list<Entry> lru_;      // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;

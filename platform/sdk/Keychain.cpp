@@ -3,11 +3,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/foundation/Console.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/PropertyListSerialization.h"
 
 namespace sdk {
 
@@ -17,54 +17,42 @@ using ns::PlistValue;
 
 std::atomic<bool> gLocked{false};
 
-// One lock for every store object: they may share a file, and each change is a read-modify-write.
-std::mutex& fileMutex() {
-    static std::mutex m;
-    return m;
-}
-
 constexpr const char* kItemClass = "genp";
 constexpr const char* kAccessible = "WhenUnlocked";
+constexpr const char* kItemsKey = "items";
 
-struct Items {
-    int status = Keychain::errSecSuccess;
-    PlistValue::Dictionary byService;
-};
-
-// A missing file is an empty store; anything else that does not read as a dictionary of
-// items is a status, so that nobody writes over it.
-Items load(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        return errno == ENOENT ? Items{} : Items{Keychain::errSecIO, {}};
-    }
-    auto bytes = ns::FileManager::contentsAtPath(path);
-    if (!bytes) return {Keychain::errSecIO, {}};
-    auto plist = ns::PropertyListSerialization::propertyListWithData(*bytes);
-    const PlistValue* items = plist ? plist->find("items") : nullptr;
-    if (!items || !items->dictionary()) return {Keychain::errSecDecode, {}};
-    return {Keychain::errSecSuccess, *items->dictionary()};
+bool holdsItems(const PlistValue& plist) {
+    const PlistValue* items = plist.find(kItemsKey);
+    return items && items->dictionary();
 }
 
-int save(const Keychain& keychain, const PlistValue::Dictionary& items) {
-    if (!ns::FileManager::isDirectoryAtPath(keychain.directory()) &&
-        !ns::FileManager::createDirectoryAtPath(keychain.directory(), true, 0700))
-        return Keychain::errSecIO;
-    PlistValue doc(PlistValue::Dictionary{{"items", PlistValue(items)}});
-    return ns::PropertyListSerialization::writeFile(keychain.filePath(), doc, 0600) ? Keychain::errSecSuccess
-                                                                                   : Keychain::errSecIO;
+PlistValue::Dictionary itemsOf(const PlistValue& plist) {
+    return holdsItems(plist) ? *plist.find(kItemsKey)->dictionary() : PlistValue::Dictionary{};
 }
 
-const std::string* itemData(const PlistValue& item, std::string& buffer) {
+PlistValue newItem(const std::string& data) {
+    return PlistValue(PlistValue::Dictionary{
+        {"class", PlistValue(kItemClass)},
+        {"accessible", PlistValue(kAccessible)},
+        {"data", PlistValue(PlistValue::Data(data.begin(), data.end()))},
+    });
+}
+
+const PlistValue::Data* itemData(const PlistValue& item) {
     const PlistValue* data = item.find("data");
-    if (!data || !data->data()) return nullptr;
-    buffer.assign(data->data()->begin(), data->data()->end());
-    return &buffer;
+    return data ? data->data() : nullptr;
 }
 
 std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
+}
+
+void report(const std::string& line) { ns::Console::log("Keychain " + line); }
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
 }
 
 }  // namespace
@@ -77,43 +65,88 @@ Keychain Keychain::defaultKeychain() {
     return Keychain((home.empty() ? std::string("/tmp") : home) + "/.local/share/clipvora-keychain");
 }
 
-Keychain::Keychain(std::string directory) : dir_(std::move(directory)) {
-    while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
+Keychain::Keychain(std::string directory)
+    : dir_(withoutTrailingSlashes(std::move(directory))), file_(filePath(), "Keychain", holdsItems, 0600) {}
+
+// The keychain holds secrets: its directory must belong to this user and let no one else in.
+int Keychain::checkDirectory(bool create) const {
+    struct stat st {};
+    if (::stat(dir_.c_str(), &st) != 0) {
+        if (errno != ENOENT) return errSecIO;
+        if (!create) return errSecItemNotFound;
+        if (!ns::FileManager::createDirectoryAtPath(dir_, true, 0700) || ::stat(dir_.c_str(), &st) != 0) {
+            report("directory " + dir_ + " cannot be made (" + ns::Console::errorText(errno) + ")");
+            return errSecIO;
+        }
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        report("directory " + dir_ + " is not a directory; the keychain is not used");
+        return errSecIO;
+    }
+    if (st.st_uid != ::geteuid()) {
+        report("directory " + dir_ + " belongs to user " + std::to_string(st.st_uid) +
+               ", not to this user; the keychain is not used");
+        return errSecIO;
+    }
+    if ((st.st_mode & 077) != 0 && ::chmod(dir_.c_str(), 0700) == 0)
+        report("directory " + dir_ + " was open to others; it is now private (0700)");
+    if (::stat(filePath().c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0 &&
+        st.st_uid == ::geteuid() && ::chmod(filePath().c_str(), 0600) == 0)
+        report("file " + filePath() + " was open to others; it is now private (0600)");
+    return errSecSuccess;
+}
+
+template <typename Change>
+int Keychain::change(const std::string& service, Change&& apply) {
+    if (isLocked()) return errSecInteractionNotAllowed;
+    if (service.find('\0') != std::string::npos) {
+        report("refuses the service " + ns::Console::quoted(service) + ": it holds a NUL");
+        return errSecParam;
+    }
+    if (int status = checkDirectory(true); status != errSecSuccess) return status;
+    auto held = file_.lock();
+    if (!held) return errSecIO;
+    auto loaded = file_.load(*held);
+    if (!loaded.readable) return errSecIO;
+    Items items = itemsOf(loaded.value);
+    if (int status = apply(items); status != errSecSuccess) return status;
+    PlistValue doc(PlistValue::Dictionary{{kItemsKey, PlistValue(std::move(items))}});
+    return file_.save(*held, doc) ? errSecSuccess : errSecIO;
 }
 
 int Keychain::addGenericPassword(const std::string& service, const std::string& data) {
-    if (isLocked()) return errSecInteractionNotAllowed;
-    std::lock_guard lock(fileMutex());
-    Items items = load(filePath());
-    if (items.status != errSecSuccess) return items.status;
-    if (items.byService.count(service)) return errSecDuplicateItem;
-    items.byService[service] = PlistValue(PlistValue::Dictionary{
-        {"class", PlistValue(kItemClass)},
-        {"accessible", PlistValue(kAccessible)},
-        {"data", PlistValue(PlistValue::Data(data.begin(), data.end()))},
+    return change(service, [&](Items& items) {
+        if (items.count(service)) return errSecDuplicateItem;
+        items[service] = newItem(data);
+        return errSecSuccess;
     });
-    return save(*this, items.byService);
+}
+
+int Keychain::updateGenericPassword(const std::string& service, const std::string& data) {
+    return change(service, [&](Items& items) {
+        auto it = items.find(service);
+        if (it == items.end()) return errSecItemNotFound;
+        it->second = newItem(data);
+        return errSecSuccess;
+    });
 }
 
 int Keychain::deleteGenericPassword(const std::string& service) {
-    if (isLocked()) return errSecInteractionNotAllowed;
-    std::lock_guard lock(fileMutex());
-    Items items = load(filePath());
-    if (items.status != errSecSuccess) return items.status;
-    if (!items.byService.erase(service)) return errSecItemNotFound;
-    return save(*this, items.byService);
+    return change(service, [&](Items& items) { return items.erase(service) ? errSecSuccess : errSecItemNotFound; });
 }
 
 int Keychain::copyGenericPassword(const std::string& service, std::optional<std::string>& data) const {
     data.reset();
     if (isLocked()) return errSecInteractionNotAllowed;
-    std::lock_guard lock(fileMutex());
-    Items items = load(filePath());
-    if (items.status != errSecSuccess) return items.status;
-    auto it = items.byService.find(service);
-    std::string buffer;
-    if (it == items.byService.end() || !itemData(it->second, buffer)) return errSecItemNotFound;
-    data = std::move(buffer);
+    if (service.find('\0') != std::string::npos) return errSecParam;
+    if (int status = checkDirectory(false); status != errSecSuccess) return status;
+    auto loaded = file_.loadForReading();
+    if (!loaded.readable) return errSecIO;
+    const Items items = itemsOf(loaded.value);
+    auto it = items.find(service);
+    const PlistValue::Data* bytes = it == items.end() ? nullptr : itemData(it->second);
+    if (!bytes) return errSecItemNotFound;
+    data.emplace(bytes->begin(), bytes->end());
     return errSecSuccess;
 }
 

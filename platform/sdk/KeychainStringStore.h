@@ -15,8 +15,9 @@ public:
 
     std::string serviceForKey(const std::string& key) const { return prefix_ + "." + key; }
 
-    // Nothing deletes the item. An existing item is replaced by a delete and a fresh add; when
-    // that delete fails the old item stays. True when the last keychain call succeeded.
+    // Nothing deletes the item. An existing item is replaced in one atomic write (the add answers
+    // that it is there, the update replaces it); when that fails the old item stays. True when
+    // the last keychain call succeeded.
     bool setString(const std::optional<std::string>& value, const std::string& key);
 
     // Nothing for a missing item, a failed read (locked device, unreadable store) and bytes

@@ -141,10 +141,13 @@ WebImageManager::Result WebImageManager::load(const Job& job) const {
 std::optional<WebImageManager::Result> WebImageManager::loadFromDisk(const Job& job) const {
     auto data = cache_.dataFromDisk(job.url);
     if (!data) return std::nullopt;
-    // A file that no longer decodes (cut short, overwritten) counts as a miss: the download
-    // below replaces it.
+    // A file that no longer decodes (cut short, overwritten) counts as a miss and goes, so that
+    // it holds no room in the budget even when the download below fails; a good one replaces it.
     auto image = decode(*data, job.fitPixels);
-    if (!image) return std::nullopt;
+    if (!image) {
+        cache_.removeDataFromDisk(job.url);
+        return std::nullopt;
+    }
     return Result{image, std::nullopt};
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <vector>
@@ -92,6 +93,31 @@ TEST_F(Preferences, firstTouchIsTrueOnceAndStaysFalseAfterAReload) {
     EXPECT_EQ(relaunched.objectForKey("intro"), std::optional<ns::PlistValue>(ns::PlistValue(true)));
     defaults()->reload();
     EXPECT_FALSE(QXUtility::isFirstTouch(std::string("intro")));
+}
+
+// Two copies of the app ask about the same keys at the same time: each key is first touched once.
+TEST_F(Preferences, firstTouchIsTrueOnceAcrossTwoRunningCopies) {
+    const long keys = testsupport::turnsForThisBuild(100, 2);
+    testsupport::TempDir home(testsupport::TempDir::Medium::Memory);
+    testsupport::ScopedEnv env("CLIPVORA_HOME", home.str());
+    auto copy = [keys] {
+        return testsupport::ChildProcess::start([keys](const testsupport::ChildProcess::Report& report) {
+            for (long i = 0; i < keys; ++i) {
+                if (QXUtility::isFirstTouch("tip-" + std::to_string(i))) report(i);
+            }
+        });
+    };
+    auto one = copy(), two = copy();
+    one->release();
+    two->release();
+    std::vector<int> trues(static_cast<std::size_t>(keys), 0);
+    for (auto* child : {one.get(), two.get()}) {
+        while (auto i = child->next()) ++trues[static_cast<std::size_t>(*i)];
+        EXPECT_EQ(child->wait(), 0);
+    }
+    EXPECT_EQ(std::count(trues.begin(), trues.end(), 1), keys);
+    defaults()->reload();
+    EXPECT_EQ(defaults()->dictionaryRepresentation().size(), static_cast<std::size_t>(keys));
 }
 
 TEST_F(Preferences, firstTouchWithoutKeyIsAlwaysTrueAndStoresNothing) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "QXUtility/QXUtility.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyListSerialization.h"
@@ -17,19 +19,17 @@ constexpr const char* kListKey = "QX_INSTALLED_VERSIONS";
 // gets its own bundle directory, as an installed build would.
 class VersionRecordTest : public ::testing::Test {
 protected:
-    bool launch(const std::string& version) {
+    bool launch(const ns::PlistValue& version) {
         install(version);
         return QXUtility::appVersionRecordInit();
     }
-    void install(const std::string& version) {
-        const std::string dir = bundles.str() + "/" + version;
-        if (!FileManager::isDirectoryAtPath(dir)) {
-            FileManager::createDirectoryAtPath(dir, true);
-            ns::PropertyListSerialization::writeFile(
-                dir + "/Info.plist",
-                ns::PlistValue(ns::PlistValue::Dictionary{{"CFBundleIdentifier", ns::PlistValue(kBundleId)},
-                                                          {"CFBundleVersion", ns::PlistValue(version)}}));
-        }
+    // The information file may hold the build number as a text or as a number.
+    void install(const ns::PlistValue& version) {
+        const std::string dir = bundles.str() + "/" + std::to_string(installs++);
+        FileManager::createDirectoryAtPath(dir, true);
+        ns::PropertyListSerialization::writeFile(
+            dir + "/Info.plist", ns::PlistValue(ns::PlistValue::Dictionary{{"CFBundleIdentifier", ns::PlistValue(kBundleId)},
+                                                                           {"CFBundleVersion", version}}));
         bundleEnv.emplace("CLIPVORA_BUNDLE_DIR", dir);
     }
     std::string marker() const { return home.str() + "/Documents/.QX_IS_UPGRADE_FROM_LOW_VERION"; }
@@ -40,6 +40,7 @@ protected:
     }
     std::optional<std::string> list() { return QXUtility::getKeychainAppStringForKey(kListKey); }
 
+    int installs = 0;
     testsupport::TempDir home, keychain, bundles;
     testsupport::ScopedEnv homeEnv{"CLIPVORA_HOME", home.str()};
     testsupport::ScopedEnv keychainEnv{"CLIPVORA_KEYCHAIN_DIR", keychain.str()};
@@ -131,4 +132,53 @@ TEST_F(VersionRecordTest, appAndSystemScopesAreSeparateServices) {
     QXUtility::setKeychainSystemString(std::nullopt, "token");
     EXPECT_FALSE(QXUtility::getKeychainSystemStringForKey("token"));
     EXPECT_EQ(QXUtility::getKeychainAppStringForKey("token"), "app");
+}
+
+TEST_F(VersionRecordTest, buildNumberHeldAsANumberIsReadAsText) {
+    struct Case {
+        ns::PlistValue stored;
+        std::string text;
+        const char* recorded;  // the first is a fresh install, the others upgrades
+    } cases[] = {{ns::PlistValue(12), "12", "NO"}, {ns::PlistValue(1.5), "1.5", "YES"}, {ns::PlistValue(true), "1", "YES"}};
+    for (const auto& c : cases) {
+        install(c.stored);
+        EXPECT_EQ(QXUtility::appVersion(), c.text);
+        QXUtility::appVersionRecordInit();
+        EXPECT_EQ(stored(c.text), c.recorded) << c.text;
+        EXPECT_TRUE(QXUtility::appVersionRecordIsEverInstalledVersion(c.text)) << c.text;
+    }
+    EXPECT_EQ(list(), "12|1.5|1");
+    EXPECT_FALSE(QXUtility::getKeychainAppStringForKey("QXOnlySetOncePerVersion-(null)"));
+}
+
+// The stored list keeps its form: a version holding its separator stays out of it, where it
+// would otherwise be appended again at every launch.
+TEST_F(VersionRecordTest, versionHoldingTheSeparatorIsNotListed) {
+    launch(ns::PlistValue("1"));
+    testsupport::ConsoleCapture console;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(launch(ns::PlistValue("2|3")));
+    EXPECT_EQ(list(), "1");
+    EXPECT_EQ(stored("2|3"), "YES");
+    EXPECT_FALSE(QXUtility::appVersionRecordIsEverInstalledVersion(std::string("2|3")));
+    EXPECT_TRUE(console.contains("does not list the version \"2|3\"")) << console.text();
+}
+
+// A keychain file that no longer reads is set aside and the record starts over, instead of
+// failing every write and so answering as a first launch over an earlier install for good.
+TEST_F(VersionRecordTest, unreadableKeychainIsSetAsideAndTheRecordKeepsAgain) {
+    EXPECT_FALSE(launch(ns::PlistValue("1")));
+    const std::string file = sdk::Keychain::defaultKeychain().filePath();
+    ASSERT_TRUE(FileManager::writeAtomically(file, "not a keychain", 0600));
+
+    EXPECT_TRUE(launch(ns::PlistValue("1")));  // the items are gone, the marker is there
+    EXPECT_EQ(stored("1"), "YES");
+    EXPECT_EQ(list(), "1");
+    EXPECT_TRUE(launch(ns::PlistValue("1")));  // kept now
+    EXPECT_TRUE(launch(ns::PlistValue("2")));
+    EXPECT_EQ(list(), "1|2");
+
+    std::size_t setAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(keychain.path()))
+        setAside += entry.path().filename().string().starts_with("keychain.plist.unreadable-") ? 1 : 0;
+    EXPECT_EQ(setAside, 1u);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,10 +13,31 @@
 
 namespace testsupport {
 
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderSanitizers = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kUnderSanitizers = true;
+#else
+inline constexpr bool kUnderSanitizers = false;
+#endif
+#else
+inline constexpr bool kUnderSanitizers = false;
+#endif
+
+// How many turns a test that forks at every turn takes in this build: under the sanitizers a
+// fork and a process's end cost tens of milliseconds each, so there it takes a share of them.
+inline int turnsForThisBuild(int turns, int shareUnderSanitizers = 4) {
+    return kUnderSanitizers ? std::max(1, turns / shareUnderSanitizers) : turns;
+}
+
 // A fresh directory under the system's temporary directory, removed with its contents.
 class TempDir {
 public:
-    TempDir();
+    // In memory: on /dev/shm where it exists, for tests that kill processes. A killed process
+    // loses nothing that the page cache holds, so flushes to a disk would only cost time there.
+    enum class Medium { Disk, Memory };
+    explicit TempDir(Medium medium = Medium::Disk);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -37,6 +60,63 @@ private:
     std::string name_;
     std::optional<std::string> old_;
 };
+
+// Catches what the process writes to standard error, the console, for the scope; child
+// processes forked inside it write there too.
+class ConsoleCapture {
+public:
+    ConsoleCapture();
+    ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+    std::string text() const;
+    bool contains(const std::string& part) const { return text().find(part) != std::string::npos; }
+
+private:
+    TempDir dir_;
+    int saved_ = -1;
+};
+
+// A forked child of the test process that reports numbers back through a pipe, one per call of
+// its report function, for tests of what happens when another process writes or dies. The child
+// never returns into the test: it leaves with _exit when its body ends.
+class ChildProcess {
+public:
+    using Report = std::function<void(long)>;
+    // The child waits until the parent calls release(), so that several children can start at once.
+    static std::unique_ptr<ChildProcess> start(const std::function<void(const Report&)>& body);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    void release();
+    // The next reported number; nothing once the child has ended and everything it sent is read.
+    std::optional<long> next();
+    // The mean time between two reports so far (zero before the second): how long one step of
+    // the child's work takes on this machine, under these sanitizers.
+    std::chrono::microseconds typicalStep() const;
+    // SIGKILL, then waits for the end. A delay puts the kill at a chosen point of whatever the
+    // child is doing, not after a condition: nothing is waited for.
+    void kill(std::chrono::microseconds after = std::chrono::microseconds(0));
+    // Waits for the end: the exit code, or -1 when the child died by a signal.
+    int wait();
+
+private:
+    ChildProcess() = default;
+    int pid_ = -1;
+    int reports_ = -1;
+    std::optional<std::chrono::steady_clock::time_point> lastReport_;
+    std::chrono::microseconds gaps_{0};
+    int gapCount_ = 0;
+    int gate_ = -1;
+    std::optional<int> exit_;
+};
+
+// Runs the body where file permissions hold: when the tests run as root, who passes every
+// permission check, in a child process as the user "nobody" (the directory is handed to that
+// user for the run and back afterwards); otherwise in this process. The body's answer comes
+// back as text.
+std::string runWithoutPrivileges(const std::filesystem::path& handOver, const std::function<std::string()>& body);
 
 // Installs a fresh main run loop on a virtual clock for the scope; the previous main loop
 // comes back afterwards.

@@ -101,6 +101,26 @@ TEST(FileManager, atomicWriteReplacesWholeAndLeavesNoTemporaryFiles) {
     EXPECT_FALSE(FileManager::writeAtomically(dir.str() + "/missing/file", "x"));
 }
 
+// Only names a write of that very path makes are taken for its leftovers.
+TEST(FileManager, leftoverTemporaryFilesOfAPathGoAndNothingElse) {
+    testsupport::TempDir dir;
+    const std::string path = dir.str() + "/store.plist";
+    struct Entry {
+        const char* name;
+        bool leftover;
+    } entries[] = {
+        {".store.plist.tmp-a1B2c3", true},  {".store.plist.tmp-XXXXXX", true}, {"store.plist", false},
+        {".store.plist.tmp-abc", false},    {".store.plist.tmp-abcdefg", false}, {".other.plist.tmp-a1B2c3", false},
+        {"store.plist.tmp-a1B2c3", false},  {".store.plist.lock", false},
+    };
+    for (const auto& e : entries) writeFile(dir.str() + "/" + e.name, "x");
+
+    EXPECT_EQ(FileManager::removeLeftoverTemporaryFiles(path), 2);
+    for (const auto& e : entries)
+        EXPECT_EQ(FileManager::fileExistsAtPath(dir.str() + "/" + e.name), !e.leftover) << e.name;
+    EXPECT_EQ(FileManager::removeLeftoverTemporaryFiles(dir.str() + "/missing/store.plist"), 0);
+}
+
 TEST(FileManager, createAndRemoveDirectories) {
     testsupport::TempDir dir;
     const std::string nested = dir.str() + "/x/y/z";

@@ -4,6 +4,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/Settings.h"
+#include "tests/support/BinaryPlistBuilder.h"
 #include "tests/support/TestSupport.h"
 
 using ns::PlistValue;
@@ -49,6 +50,69 @@ TEST(PropertyList, bytesThatAreNoPropertyListGiveNothing) {
         EXPECT_FALSE(PropertyListSerialization::propertyListWithData(bad)) << bad;
     }
     EXPECT_FALSE(PropertyListSerialization::dataWithPropertyList(PlistValue()));
+}
+
+// libplist cuts texts at a NUL and aborts on a key holding one; a text that is not UTF-8 has no
+// form to be written back in. Files holding either read as no property list, and the control
+// rows show the same objects read when their texts are clean.
+TEST(PropertyList, textsThatCannotBeKeptMakeTheBytesNoPropertyList) {
+    namespace bplist = testsupport::bplist;
+    using std::literals::string_literals::operator""s;
+    using std::literals::string_view_literals::operator""sv;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool reads;
+    };
+    const std::string xmlHead = "<?xml version=\"1.0\"?><plist><dict>";
+    const Case cases[] = {
+        {"clean binary", bplist::oneEntry(bplist::utf16Text(u"k\u00e9y"), bplist::asciiText("v")), true},
+        {"clean xml", xmlHead + "<key>k</key><string>v</string></dict></plist>", true},
+        {"NUL in a UTF-16 key", bplist::oneEntry(bplist::utf16Text(u"k\0y"sv), bplist::asciiText("v")), false},
+        {"NUL in a UTF-16 text", bplist::oneEntry(bplist::asciiText("k"), bplist::utf16Text(u"v\0w"sv)), false},
+        {"NUL in an ASCII key", bplist::oneEntry(bplist::asciiText("k\0y"s), bplist::asciiText("v")), false},
+        {"NUL in an ASCII text", bplist::oneEntry(bplist::asciiText("k"), bplist::asciiText("v\0w"s)), false},
+        {"lone high surrogate", bplist::oneEntry(bplist::utf16Text(u"k\xd800"), bplist::asciiText("v")), false},
+        {"lone low surrogate", bplist::oneEntry(bplist::asciiText("k"), bplist::utf16Text(u"\xdc00v")), false},
+        {"ASCII text that is not UTF-8", bplist::oneEntry(bplist::asciiText("k"), bplist::asciiText("\xff")), false},
+        {"NUL in an XML text", xmlHead + "<key>k</key><string>v\0w</string></dict></plist>"s, false},
+        {"NUL in an XML key", xmlHead + "<key>k\0y</key><string>v</string></dict></plist>"s, false},
+        {"XML key that is not UTF-8", xmlHead + "<key>k\xc3</key><string>v</string></dict></plist>", false},
+        {"binary table beyond the end",
+         [&] {
+             auto bytes = bplist::oneEntry(bplist::asciiText("k"), bplist::asciiText("v"));
+             bytes[bytes.size() - 32 + 8] = '\x7f';  // the top byte of the object count
+             return bytes;
+         }(),
+         false},
+    };
+    for (const auto& c : cases) {
+        const auto plist = PropertyListSerialization::propertyListWithData(c.bytes);
+        EXPECT_EQ(plist.has_value(), c.reads) << c.name;
+    }
+}
+
+TEST(PropertyList, textsThatCannotBeKeptAreNotWritten) {
+    const std::string nul("a\0b", 3);
+    const PlistValue refused[] = {
+        PlistValue(PlistValue::Dictionary{{nul, PlistValue(1)}}),
+        PlistValue(PlistValue::Dictionary{{"k", PlistValue(nul)}}),
+        PlistValue(PlistValue::Array{PlistValue("ok"), PlistValue("\xc3")}),
+        PlistValue(PlistValue::Dictionary{{"\xed\xa0\x80", PlistValue(1)}}),
+    };
+    for (const auto& value : refused) {
+        EXPECT_FALSE(PropertyListSerialization::isValidPropertyList(value));
+        for (Format format : {Format::Xml, Format::Binary})
+            EXPECT_FALSE(PropertyListSerialization::dataWithPropertyList(value, format));
+    }
+    // Texts beyond the basic plane go through UTF-16 in the binary form and come back whole.
+    const PlistValue wide(PlistValue::Dictionary{{"\xf0\x9f\x8e\xac clip", PlistValue("视频 \xf0\x9f\x98\x80")}});
+    ASSERT_TRUE(PropertyListSerialization::isValidPropertyList(wide));
+    for (Format format : {Format::Xml, Format::Binary}) {
+        const auto bytes = PropertyListSerialization::dataWithPropertyList(wide, format);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(PropertyListSerialization::propertyListWithData(*bytes), wide);
+    }
 }
 
 class BundleTest : public ::testing::Test {

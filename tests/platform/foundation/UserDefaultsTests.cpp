@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <vector>
+
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/support/StoreChecks.h"
 #include "tests/support/TestSupport.h"
 
 using ns::PlistValue;
@@ -88,14 +92,111 @@ TEST(UserDefaults, typedReadsConvertLikeThePhone) {
     EXPECT_FALSE(defaults.dateForKey("real"));
 }
 
-TEST(UserDefaults, corruptFileStartsEmptyAndIsReplacedByTheNextWrite) {
+namespace {
+
+// Each call is a fresh object on the file, as the next launch (or another process) would make.
+testsupport::StoreUnderTest preferencesIn(const std::string& dir) {
+    const std::string path = dir + "/prefs.plist";
+    return {"preferences", path,
+            [path](const std::string& key, const std::string& value) { return UserDefaults(path).setString(value, key); },
+            [path](const std::string& key) { return UserDefaults(path).stringForKey(key); },
+            nullptr};
+}
+
+}  // namespace
+
+TEST(UserDefaults, everyDamagedFileHasItsDocumentedOutcome) { testsupport::expectDocumentedFaultOutcomes(preferencesIn); }
+
+TEST(UserDefaults, aWriterKilledAtAnyPointLeavesTheOldOrTheNewValue) {
+    testsupport::expectCrashConsistency(preferencesIn, 160);
+}
+
+TEST(UserDefaults, twoProcessesWritingAtOnceKeepEveryKey) { testsupport::expectConcurrentWritesKept(preferencesIn, 60); }
+
+// A load that failed for a passing reason (here: no file descriptors left) leaves the object
+// empty; its next write re-reads the file and keeps every key, where writing its empty memory
+// would have lost them.
+TEST(UserDefaults, aLoadThatFailedForAWhileLosesNothingAtTheNextWrite) {
     testsupport::TempDir dir;
     const std::string path = dir.str() + "/prefs.plist";
-    ASSERT_TRUE(ns::FileManager::writeAtomically(path, "garbage"));
-    UserDefaults defaults(path);
-    EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
-    defaults.setBool(true, "b");
-    EXPECT_TRUE(UserDefaults(path).boolForKey("b"));
+    ASSERT_TRUE(UserDefaults(path).setString("one", "a"));
+    ASSERT_TRUE(UserDefaults(path).setString("two", "b"));
+    testsupport::ConsoleCapture console;
+    enum Report : long { EmptyWhileStarved = 1, RefusedWhileStarved, WrittenAfterwards };
+    auto child = testsupport::ChildProcess::start([&](const testsupport::ChildProcess::Report& report) {
+        rlimit usual{};
+        ::getrlimit(RLIMIT_NOFILE, &usual);
+        rlimit starved = usual;
+        starved.rlim_cur = 3;  // every descriptor above the standard three is refused
+        ::setrlimit(RLIMIT_NOFILE, &starved);
+        UserDefaults defaults(path);
+        const bool empty = defaults.dictionaryRepresentation().empty();
+        const bool refused = !defaults.setString("lost", "c");
+        ::setrlimit(RLIMIT_NOFILE, &usual);
+        if (empty) report(EmptyWhileStarved);
+        if (refused) report(RefusedWhileStarved);
+        if (defaults.setString("three", "c")) report(WrittenAfterwards);
+    });
+    child->release();
+    std::vector<long> reports;
+    while (auto r = child->next()) reports.push_back(*r);
+    ASSERT_EQ(child->wait(), 0) << console.text();
+
+    EXPECT_EQ(reports, (std::vector<long>{EmptyWhileStarved, RefusedWhileStarved, WrittenAfterwards}));
+    EXPECT_EQ(UserDefaults(path).dictionaryRepresentation(),
+              (PlistValue::Dictionary{{"a", PlistValue("one")}, {"b", PlistValue("two")}, {"c", PlistValue("three")}}));
+    EXPECT_TRUE(console.contains("Too many open files")) << console.text();
+}
+
+TEST(UserDefaults, objectsOnOneFileMergeTheirChanges) {
+    testsupport::TempDir dir;
+    const std::string path = dir.str() + "/prefs.plist";
+    UserDefaults first(path), second(path);
+    ASSERT_TRUE(first.setString("one", "a"));
+    ASSERT_TRUE(second.setString("two", "b"));  // second never saw "a" in memory
+    ASSERT_TRUE(first.removeObjectForKey("missing"));
+
+    EXPECT_EQ(UserDefaults(path).stringForKey("a"), "one");
+    EXPECT_EQ(UserDefaults(path).stringForKey("b"), "two");
+    EXPECT_EQ(second.stringForKey("a"), "one");  // what the file held came in with the write
+    EXPECT_EQ(first.stringForKey("b"), "two");
+
+    EXPECT_FALSE(second.setObjectIfAbsent(PlistValue(true), "a"));
+    EXPECT_TRUE(second.setObjectIfAbsent(PlistValue(true), "c"));
+    EXPECT_FALSE(first.setObjectIfAbsent(PlistValue(false), "c"));
+    EXPECT_EQ(UserDefaults(path).objectForKey("c"), PlistValue(true));
+}
+
+// libplist cuts a text at a NUL, and the binary form has no way to keep bytes that are not
+// UTF-8: such a change is refused instead of stored cut, and the rest of the store stays.
+TEST(UserDefaults, textsTheFileCouldNotKeepAreRefused) {
+    const std::string nul("a\0b", 3);
+    struct Case {
+        const char* name;
+        std::string key;
+        PlistValue value;
+    } cases[] = {
+        {"NUL in the key", nul, PlistValue("v")},
+        {"NUL in a text", "k", PlistValue(nul)},
+        {"NUL in a listed text", "k", PlistValue(PlistValue::Array{PlistValue(nul)})},
+        {"NUL in a nested key", "k", PlistValue(PlistValue::Dictionary{{nul, PlistValue(1)}})},
+        {"key that is not UTF-8", "\xc3(", PlistValue("v")},
+        {"text that is not UTF-8", "k", PlistValue("\xed\xa0\x80")},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        const std::string path = dir.str() + "/prefs.plist";
+        ASSERT_TRUE(UserDefaults(path).setString("kept", "a"));
+        testsupport::ConsoleCapture console;
+
+        UserDefaults defaults(path);
+        EXPECT_FALSE(defaults.setObject(c.value, c.key)) << c.name;
+        EXPECT_FALSE(defaults.setObjectIfAbsent(c.value, c.key)) << c.name;
+
+        EXPECT_TRUE(console.contains("refuse the change under")) << c.name << ": " << console.text();
+        EXPECT_EQ(UserDefaults(path).dictionaryRepresentation(), (PlistValue::Dictionary{{"a", PlistValue("kept")}}))
+            << c.name;
+    }
 }
 
 TEST(UserDefaults, standardStoreLivesInTheContainersPreferences) {

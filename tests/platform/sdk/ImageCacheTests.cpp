@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/sdk/ImageCache.h"
 #include "tests/support/TestSupport.h"
 
@@ -56,6 +58,64 @@ TEST(ImageCacheTest, memoryStaysWithinItsBudgetDroppingTheLeastRecentlyUsed) {
             }
         }
     }
+}
+
+// The disk keeps to its budget the same way, by the files' last use, which is stamped on them:
+// a later launch (a new cache on the same directory) evicts in the order the earlier one left.
+TEST(ImageCacheTest, diskStaysWithinItsBudgetDroppingTheLeastRecentlyUsedFile) {
+    enum class Op { Store, Read, Relaunch };
+    struct Step {
+        Op op;
+        const char* key;
+        std::size_t bytes;  // stored, or the new budget on a relaunch
+        std::set<std::string> held;
+    };
+    const Step steps[] = {
+        {Op::Store, "a", 100, {"a"}},
+        {Op::Store, "b", 100, {"a", "b"}},
+        {Op::Store, "c", 100, {"a", "b", "c"}},
+        {Op::Read, "a", 0, {"a", "b", "c"}},            // a is now the most recent
+        {Op::Store, "d", 100, {"a", "c", "d"}},         // b was the least recently used
+        {Op::Store, "c", 200, {"c", "d"}},              // a replaced file counts once; a goes
+        {Op::Store, "huge", 301, {"c", "d"}},           // larger than the budget: not kept
+        {Op::Relaunch, "", 200, {"c", "d"}},            // nothing happens until the next store
+        {Op::Store, "e", 100, {"e"}},                   // d, then c by their stamps
+    };
+    testsupport::TempDir dir;
+    double clock = 1'700'000'000;
+    const auto now = [&clock] { return clock += 1; };
+    auto cache = std::make_unique<sdk::ImageCache>(dir.str(), 0, 300, now);
+    const std::string stray = dir.str() + "/notes.txt", unfinished = dir.str() + "/.0123.tmp-abcdef";
+    ASSERT_TRUE(ns::FileManager::writeAtomically(stray, std::string(500, 'n')));
+    ASSERT_TRUE(ns::FileManager::writeAtomically(unfinished, std::string(500, 't')));
+    int index = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(index++);
+        switch (step.op) {
+        case Op::Store:
+            EXPECT_EQ(cache->storeDataToDisk(step.key, std::string(step.bytes, 'x')), step.bytes <= cache->diskBudget());
+            break;
+        case Op::Read:
+            ASSERT_TRUE(cache->dataFromDisk(step.key));
+            break;
+        case Op::Relaunch:
+            cache = std::make_unique<sdk::ImageCache>(dir.str(), 0, step.bytes, now);
+            break;
+        }
+        std::set<std::string> held;
+        std::size_t bytes = 0;
+        for (const char* key : {"a", "b", "c", "d", "e", "huge"}) {
+            const auto path = cache->diskPathForKey(key);
+            if (!ns::FileManager::fileExistsAtPath(path)) continue;
+            held.insert(key);
+            bytes += std::filesystem::file_size(path);
+        }
+        EXPECT_EQ(held, step.held);
+        EXPECT_EQ(cache->diskCost(), bytes);
+    }
+    // What the cache did not name itself is neither counted nor evicted.
+    EXPECT_TRUE(ns::FileManager::fileExistsAtPath(stray));
+    EXPECT_TRUE(ns::FileManager::fileExistsAtPath(unfinished));
 }
 
 // Addresses come from the feed: none of their text may steer where a cache file lands.

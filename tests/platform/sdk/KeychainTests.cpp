@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/sdk/Keychain.h"
 #include "platform/sdk/KeychainStringStore.h"
+#include "tests/support/StoreChecks.h"
 #include "tests/support/TestSupport.h"
 
 using sdk::Keychain;
@@ -103,31 +105,77 @@ TEST_F(KeychainTest, lockedDeviceFailsEveryCallAndKeepsTheItems) {
     EXPECT_EQ(store().stringForKey("key"), "before");
 }
 
-TEST_F(KeychainTest, unreadableStoreFileIsNeverOverwritten) {
-    struct Case {
-        const char* name;
-        std::function<void(const std::string&)> spoil;
-    } cases[] = {
-        {"garbage", [](const std::string& p) { ns::FileManager::writeAtomically(p, "not a property list"); }},
-        {"wrong shape", [](const std::string& p) {
-             ns::FileManager::writeAtomically(p, "<?xml version=\"1.0\"?><plist><array/></plist>");
-         }},
-        {"directory", [](const std::string& p) { ns::FileManager::createDirectoryAtPath(p + "/inside", true); }},
-    };
-    for (const auto& c : cases) {
-        const std::string path = keychain().filePath();
-        ns::FileManager::removeItemAtPath(path);
-        ASSERT_TRUE(ns::FileManager::createDirectoryAtPath(keychainDir(), true, 0700));
-        c.spoil(path);
-        const auto before = ns::FileManager::contentsAtPath(path);
+namespace {
 
-        EXPECT_FALSE(store().stringForKey("key")) << c.name;
-        EXPECT_FALSE(store().setString("value", "key")) << c.name;
-        EXPECT_FALSE(store().setString(std::nullopt, "key")) << c.name;
+testsupport::StoreUnderTest keychainIn(const std::string& dir) {
+    const Keychain keychain(dir + "/keychain");
+    return {"keychain", keychain.filePath(),
+            [keychain](const std::string& key, const std::string& value) {
+                return KeychainStringStore("com.clipvora.app", keychain).setString(value, key);
+            },
+            [keychain](const std::string& key) { return KeychainStringStore("com.clipvora.app", keychain).stringForKey(key); },
+            nullptr};
+}
 
-        EXPECT_EQ(ns::FileManager::contentsAtPath(path), before) << c.name;
-        EXPECT_EQ(ns::FileManager::isDirectoryAtPath(path), std::string(c.name) == "directory");
+}  // namespace
+
+TEST(KeychainStore, everyDamagedFileHasItsDocumentedOutcome) { testsupport::expectDocumentedFaultOutcomes(keychainIn); }
+
+// A replaced item is one write: a crash can never leave the key without a value.
+TEST(KeychainStore, aWriterKilledAtAnyPointLeavesTheOldOrTheNewValue) {
+    testsupport::expectCrashConsistency(keychainIn, 160);
+}
+
+TEST(KeychainStore, twoProcessesWritingAtOnceKeepEveryItem) { testsupport::expectConcurrentWritesKept(keychainIn, 60); }
+
+TEST_F(KeychainTest, anItemIsUpdatedInPlaceOrNotFound) {
+    Keychain kc = keychain();
+    std::optional<std::string> data;
+    EXPECT_EQ(kc.updateGenericPassword("svc", "one"), Keychain::errSecItemNotFound);
+    EXPECT_EQ(kc.copyGenericPassword("svc", data), Keychain::errSecItemNotFound);
+    ASSERT_EQ(kc.addGenericPassword("svc", "one"), Keychain::errSecSuccess);
+    EXPECT_EQ(kc.updateGenericPassword("svc", "a longer second value"), Keychain::errSecSuccess);
+    EXPECT_EQ(kc.copyGenericPassword("svc", data), Keychain::errSecSuccess);
+    EXPECT_EQ(data, "a longer second value");
+}
+
+// The file keys items by their service's text, which would end at a NUL: "a\0b" and "a\0c"
+// would both be "a".
+TEST_F(KeychainTest, serviceWithANulIsRefused) {
+    const std::string service("com.clipvora.app.a\0b", 20);
+    testsupport::ConsoleCapture console;
+    Keychain kc = keychain();
+    std::optional<std::string> data;
+    EXPECT_EQ(kc.addGenericPassword(service, "v"), Keychain::errSecParam);
+    EXPECT_EQ(kc.updateGenericPassword(service, "v"), Keychain::errSecParam);
+    EXPECT_EQ(kc.deleteGenericPassword(service), Keychain::errSecParam);
+    EXPECT_EQ(kc.copyGenericPassword(service, data), Keychain::errSecParam);
+    EXPECT_FALSE(store().setString("v", std::string("a\0b", 3)));
+    EXPECT_FALSE(store().stringForKey("a"));
+    EXPECT_TRUE(console.contains("holds a NUL")) << console.text();
+}
+
+// Loose modes left by an earlier run are tightened; a directory of another user is never used,
+// not even read, since its owner could read or plant items.
+TEST_F(KeychainTest, directoryAndFileArePrivateToThisUser) {
+    ASSERT_TRUE(store().setString("secret", "k"));
+    ASSERT_EQ(::chmod(keychainDir().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(keychain().filePath().c_str(), 0644), 0);
+    {
+        testsupport::ConsoleCapture console;
+        EXPECT_EQ(store().stringForKey("k"), "secret");
+        EXPECT_EQ(modeOf(keychainDir()), 0700u);
+        EXPECT_EQ(modeOf(keychain().filePath()), 0600u);
+        EXPECT_TRUE(console.contains("now private")) << console.text();
     }
+    if (::geteuid() != 0) GTEST_SKIP() << "handing the directory to another user needs root";
+    ASSERT_EQ(::chown(keychainDir().c_str(), 65534, 65534), 0);
+    testsupport::ConsoleCapture console;
+    EXPECT_FALSE(store().stringForKey("k"));
+    EXPECT_FALSE(store().setString("planted", "k"));
+    EXPECT_TRUE(console.contains("belongs to user 65534")) << console.text();
+    ASSERT_EQ(::chown(keychainDir().c_str(), 0, 0), 0);
+    EXPECT_EQ(store().stringForKey("k"), "secret");
 }
 
 TEST(KeychainLocation, followsTheEnvironment) {

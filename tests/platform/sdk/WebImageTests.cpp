@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -289,16 +290,19 @@ TEST_F(WebImageTest, largeCoverIsDecodedNoLargerThanItsViewShows) {
 }
 
 // A new manager (a new process) finds the bytes on disk; a cache file that no longer decodes is
-// fetched again instead of failing the address.
+// fetched again instead of failing the address, and the good bytes take its place.
 TEST_F(WebImageTest, freshManagerReadsTheDiskCacheAndRefetchesABrokenFile) {
     struct Case {
         const char* path;
-        bool breakFile;
+        std::function<std::optional<std::string>(const std::string& good)> spoil;  // nothing: left whole
         int requests;
     };
     const Case cases[] = {
-        {"/cover/5.png", false, 1},
-        {"/cover/6.png", true, 2},
+        {"/cover/5.png", [](const std::string&) { return std::nullopt; }, 1},
+        {"/cover/6.png", [](const std::string&) { return std::string("\x89PNG cut short"); }, 2},
+        {"/cover/7.png", [](const std::string& good) { return good.substr(0, good.size() / 2); }, 2},
+        {"/cover/8.png", [](const std::string&) { return std::string(); }, 2},
+        {"/cover/9.png", [](const std::string&) { return std::string("<html>not an image</html>"); }, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -307,9 +311,10 @@ TEST_F(WebImageTest, freshManagerReadsTheDiskCacheAndRefetchesABrokenFile) {
             ASSERT_EQ(loadAndWait(*first, ui::ImageView::create(), c.path), std::nullopt);
         }
         const std::string file = sdk::ImageCache(cacheDir(), 0).diskPathForKey(server_.url(c.path));
-        ASSERT_TRUE(ns::FileManager::fileExistsAtPath(file));
-        if (c.breakFile) {
-            ASSERT_TRUE(ns::FileManager::writeAtomically(file, "\x89PNG cut short"));
+        const auto good = ns::FileManager::contentsAtPath(file);
+        ASSERT_TRUE(good);
+        if (const auto bad = c.spoil(*good)) {
+            ASSERT_TRUE(ns::FileManager::writeAtomically(file, *bad));
         }
 
         auto fresh = makeManager();
@@ -319,6 +324,7 @@ TEST_F(WebImageTest, freshManagerReadsTheDiskCacheAndRefetchesABrokenFile) {
         EXPECT_EQ(view->image()->pixelWidth(), feedserver::CoverArt::kCoverWidth);
         EXPECT_EQ(server_.requests(c.path), c.requests);
         EXPECT_EQ(fresh->isFailedURL(server_.url(c.path)), false);
+        EXPECT_EQ(ns::FileManager::contentsAtPath(file), good);
     }
 }
 
