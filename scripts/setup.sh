@@ -13,6 +13,7 @@ packages=(
   libsdl2-dev libstb-dev libpng-dev libjpeg62-turbo-dev
   libplist-dev libicu-dev libspdlog-dev libcpp-httplib-dev
   tzdata locales
+  ffmpeg
 )
 
 missing=()
