@@ -77,7 +77,9 @@ void expectFirstPictureIsTheOneAt(const fs::path& source, double start_s, const 
     const avtest::Picture* at = avtest::shownAt(from, start_s);
     ASSERT_NE(at, nullptr);
     const double same = avtest::difference(to.front(), *at);
-    if (exact) EXPECT_EQ(same, 0);
+    if (exact) {
+        EXPECT_EQ(same, 0);
+    }
     for (const double other : {at->at_s - ExportClips::kFrame_s, at->at_s + ExportClips::kFrame_s}) {
         if (const avtest::Picture* neighbour = avtest::shownAt(from, other); neighbour && neighbour != at) {
             EXPECT_LT(same, avtest::difference(to.front(), *neighbour)) << "neighbour at " << neighbour->at_s;
