@@ -4,6 +4,7 @@
 #include "QXUtility/QXUtility+Export.h"
 #include "platform/av/FileType.h"
 #include "platform/av/URLAsset.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/PathComponents.h"
 #include "platform/foundation/StringValue.h"
@@ -47,9 +48,10 @@ std::optional<std::string> safeName(std::optional<std::string> title) {
 }
 
 // The file is named after the title, which comes from the media or the address: a title that
-// would leave the destination directory is passed over.
-std::optional<std::string> exportTitle(const ns::URL& url) {
-    if (auto title = safeName(parseMediaTitleFromAVMetadataItemByURL(url))) return title;
+// would leave the destination directory is passed over. The asset's own metadata serves, so the
+// media is read once.
+std::optional<std::string> exportTitle(const ns::URL& url, const av::Asset& asset) {
+    if (auto title = safeName(titleFromMetadataItems(asset.commonMetadata(), ns::Locale::preferredLanguages()))) return title;
     const auto query = url.queryDictionary();
     const auto id = query.find("id");
     if (id != query.end()) {
@@ -59,6 +61,34 @@ std::optional<std::string> exportTitle(const ns::URL& url) {
     const std::string base = deletingPathExtension(url.lastPathComponent());
     if (id == query.end() || id->second.empty()) return safeName(base);
     return safeName(base + "-" + id->second);
+}
+
+// Everything up to the start of the export, on a global queue: it waits for the media.
+void prepareExport(const ns::URL& url, const std::string& dir, const std::optional<std::string>& presetName,
+                   ui::Size timeRange, bool override, const std::shared_ptr<QXExportRelays>& relays) {
+    const auto asset = av::URLAsset::URLAssetWithURL(url);
+    const auto session =
+        av::AssetExportSession::exportSessionWithAsset(asset, presetName.value_or(av::kAssetExportPresetPassthrough));
+    const auto title = exportTitle(url, *asset);
+    // Without a session (an unknown preset) or a usable name there is nothing to write.
+    if (!session || !title) {
+        relays->relayFailure(std::nullopt, std::nullopt);
+        return;
+    }
+    const std::string type = chooseBestExportFileTypeFromTypes(determineCompatibleFileTypesForAssetExportSession(session), *asset);
+    const std::string fileName = *title + "." + av::preferredFilenameExtension(type).value_or("mov");
+    const std::string dstPath = dir + "/" + fileName;
+    std::optional<ns::Error> error;
+    if (!creatableAtFilePath(dstPath, override, &error)) {
+        relays->relayFailure(dstPath, error);
+        return;
+    }
+    session->setOutputURL(ns::URL::fileURLWithPath(dstPath));
+    session->setOutputFileType(type);
+    if (timeRange.width != 0 || timeRange.height != 0) {
+        session->setTimeRange(CGSize2CMTimeRange(timeRange, asset->duration().timescale()));
+    }
+    QXExportMonitor::exportWithSession(session, relays, fileName, dstPath);
 }
 
 }  // namespace
@@ -137,29 +167,9 @@ void saveAVAsset(const std::optional<ns::URL>& url, const std::string& dir, cons
         relays->relayFailure(std::nullopt, std::nullopt);
         return;
     }
-    const auto asset = av::URLAsset::URLAssetWithURL(*url);
-    const auto session =
-        av::AssetExportSession::exportSessionWithAsset(asset, presetName.value_or(av::kAssetExportPresetPassthrough));
-    const auto title = exportTitle(*url);
-    // Without a session (an unknown preset) or a usable name there is nothing to write.
-    if (!session || !title) {
-        relays->relayFailure(std::nullopt, std::nullopt);
-        return;
-    }
-    const std::string type = chooseBestExportFileTypeFromTypes(determineCompatibleFileTypesForAssetExportSession(session), *asset);
-    const std::string fileName = *title + "." + av::preferredFilenameExtension(type).value_or("mov");
-    const std::string dstPath = dir + "/" + fileName;
-    std::optional<ns::Error> error;
-    if (!creatableAtFilePath(dstPath, override, &error)) {
-        relays->relayFailure(dstPath, error);
-        return;
-    }
-    session->setOutputURL(ns::URL::fileURLWithPath(dstPath));
-    session->setOutputFileType(type);
-    if (timeRange.width != 0 || timeRange.height != 0) {
-        session->setTimeRange(CGSize2CMTimeRange(timeRange, asset->duration().timescale()));
-    }
-    QXExportMonitor::exportWithSession(session, std::move(relays), fileName, dstPath);
+    ns::dispatch::globalAsync(ns::dispatch::Priority::Default, [url = *url, dir, presetName, timeRange, override, relays] {
+        prepareExport(url, dir, presetName, timeRange, override, relays);
+    });
 }
 
 }  // namespace QXUtility

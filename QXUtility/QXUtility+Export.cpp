@@ -1,5 +1,8 @@
 #include "QXUtility/QXUtility+Export.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +11,6 @@
 
 #include "platform/av/AssetsLibrary.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/PathComponents.h"
 
 namespace QXUtility {
@@ -31,6 +33,16 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A new file at the path: never through a link and never over something that appeared there
+// after the destination check.
+std::FILE* openNew(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "w");
+    if (!file) ::close(fd);
+    return file;
+}
 
 enum class CopyEnd { Clean, Aborted, ReadFailed, WriteFailed };
 
@@ -85,7 +97,7 @@ void assetCopyWorker(const std::shared_ptr<av::LibraryAsset>& asset, const std::
         relays->relayFailure(dstPath, std::nullopt);
         return;
     }
-    FilePtr out(std::fopen(dstPath.c_str(), "w"));
+    FilePtr out(openNew(dstPath));
     if (!out) {
         relays->relayFailure(dstPath, std::nullopt);
         return;
@@ -121,8 +133,8 @@ bool creatableAtFilePath(const std::optional<std::string>& path, bool override, 
     bool creatable = false;
     if (path) {
         std::error_code ec;
-        // A dangling link counts as nothing, as the file manager sees it.
-        if (!ns::FileManager::fileExistsAtPath(*path)) return true;
+        // A link is something, dangling or not: writing through it would land wherever it points.
+        if (!std::filesystem::exists(std::filesystem::symlink_status(*path, ec))) return true;
         if (override) {
             creatable = std::filesystem::remove_all(*path, ec) != static_cast<std::uintmax_t>(-1) && !ec;
             if (ec) removalError = posixError(ec.value());

@@ -22,8 +22,9 @@ namespace QXUtility {
 inline constexpr const char* kErrorDomain = "QXUtility";
 inline constexpr long kErrorCannotWrite = -1041;
 
-// Whether a new file may now be written at the path. Something already there stays when override
-// is false (answer false) and is removed when it is true (the answer is the removal's). A false
+// Whether a new file may now be written at the path. Something already there (a symbolic link
+// too, even one that points nowhere) stays when override is false (answer false) and is removed
+// when it is true (the answer is the removal's; a link goes, not what it points to). A false
 // answer fills the error with the removal's own, else the domain's -1041 "Can't write to this path".
 bool creatableAtFilePath(const std::optional<std::string>& path, bool override, std::optional<ns::Error>* error = nullptr);
 
@@ -35,10 +36,11 @@ void saveALAsset(const std::optional<ns::URL>& assetURL, const std::string& dir,
 
 // Exports the asset at the address into the directory, named after its title, in the best file
 // type the export can write. The time range is encoded as a size (width = start, height = end,
-// in seconds); the zero size is the whole asset. No preset name means passthrough. Blocks the
-// caller while the asset's metadata and the writable types are read; abort is asked on the main
-// queue every 0.2 s. A title that is not one plain entry of a directory is passed over for the
-// next one (media-library title, then the address's base name and "id").
+// in seconds); the zero size is the whole asset. No preset name means passthrough. Returns at
+// once: the media is read (once) for its title, tracks and writable types on a global queue, so
+// a slow source never holds up the caller; abort is asked on the main queue every 0.2 s once the
+// export runs. A title that is not one plain entry of a directory is passed over for the next
+// one (media-library title, then the address's base name and "id").
 void saveAVAsset(const std::optional<ns::URL>& url, const std::string& dir, bool override, ExportAbortBlock abort,
                  ExportProgressBlock progress, ExportSuccessBlock success, ExportFailureBlock failure);
 void saveAVAsset(const std::optional<ns::URL>& url, const std::string& dir, const std::optional<std::string>& presetName,

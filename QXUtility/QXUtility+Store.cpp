@@ -46,20 +46,6 @@ std::string reviewAddress(const StoreHost& main, const StoreHost& second, const 
     return "itms-apps://" + second.authority + kReviewPath + "?type=Purple+Software&id=" + id;
 }
 
-double priceFromReply(const std::string& body) {
-    const auto json = nlohmann::json::parse(body, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return 0;
-    const auto results = json.find("results");
-    if (results == json.end() || !results->is_array() || results->empty()) return 0;
-    const auto& first = results->front();
-    if (!first.is_object()) return 0;
-    const auto price = first.find("price");
-    if (price == first.end()) return 0;
-    if (price->is_number()) return price->get<double>();
-    if (price->is_string()) return ns::doubleValue(price->get<std::string>());
-    return 0;
-}
-
 // Reads the settings file, lets the edit make the new entry list, logs and saves the result.
 void editSpecifiers(const std::optional<std::string>& plistFile, const std::optional<std::string>& savePath,
                     sdk::Log& log, const std::function<ns::PlistValue::Array(const ns::PlistValue::Array&)>& edit) {
@@ -86,13 +72,29 @@ std::optional<ns::URL> appStoreReviewURL(const AppIdentifier& appId) {
     return ns::URL::URLWithString(reviewAddress(*main, *second, ns::percentEncodeQueryValue(appId.text())));
 }
 
+double priceFromReply(std::string_view body) {
+    const auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return 0;
+    const auto results = json.find("results");
+    if (results == json.end() || !results->is_array() || results->empty()) return 0;
+    const auto& first = results->front();
+    if (!first.is_object()) return 0;
+    const auto price = first.find("price");
+    if (price == first.end()) return 0;
+    if (price->is_number()) return price->get<double>();
+    if (price->is_string()) return ns::doubleValue(price->get<std::string>());
+    return 0;
+}
+
 double retrievePriceOfApp(const AppIdentifier& appId) {
     const auto host = storeHost("STORE_HOST");
     if (!host) return 0;
     const auto url = ns::URL::URLWithString(host->scheme.value_or("https") + "://" + host->authority +
                                             "/lookup?id=" + ns::percentEncodeQueryValue(appId.text()));
     if (!url) return 0;
-    const auto reply = ns::URLConnection::sendSynchronousRequest({*url});
+    ns::URLRequest request{*url};
+    request.maximumBodyBytes = kMaximumPriceReplyBytes;
+    const auto reply = ns::URLConnection::sendSynchronousRequest(request);
     if (reply.error) return 0;
     return priceFromReply(reply.data);
 }

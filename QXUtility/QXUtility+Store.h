@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/PlistValue.h"
@@ -32,9 +34,14 @@ private:
 // The store's review page for the app, by the system version; nothing without a store host.
 std::optional<ns::URL> appStoreReviewURL(const AppIdentifier& appId);
 
+// A look-up reply for one app is a few kilobytes; a reply past this is no look-up reply.
+constexpr std::size_t kMaximumPriceReplyBytes = std::size_t{1} << 20;
+
 // The app's price from the store's lookup service; 0 when it can't be had (a free app and a
 // failed lookup look alike). Blocks the calling thread for the fetch.
 double retrievePriceOfApp(const AppIdentifier& appId);
+// The price in a look-up reply: "price" of the first of its "results"; 0 for anything else.
+double priceFromReply(std::string_view body);
 // The same off the main thread; the completion hears the price on the main thread.
 void retrievePriceOfApp(const AppIdentifier& appId, std::function<void(double price)> completionBlock);
 

@@ -39,7 +39,7 @@ std::vector<std::shared_ptr<Record>> recordsOf(const nlohmann::json& root, const
 
 struct DataManager::Outcome {
     std::optional<ns::Error> error;
-    std::string data;
+    Reply reply;
 };
 
 std::shared_ptr<DataManager> DataManager::shareManager() {
@@ -62,17 +62,19 @@ void DataManager::logFailure(const ns::Error& error) {
                            ns::stringWithFormat("错误%@", error.description()));
 }
 
-void DataManager::load(const std::string& URLString, Completion completion) {
+void DataManager::load(const std::string& URLString, Parse parse, Completion completion) {
     const ns::Nanos total = timeoutInterval_;
     // The request owns the client, the address and the completion until it has called back.
     ns::dispatch::globalAsync(ns::dispatch::Priority::Default, [self = shared_from_this(), URLString, total,
+                                                                parse = std::move(parse),
                                                                 completion = std::move(completion)] {
         auto outcome = std::make_shared<Outcome>();
         if (auto url = ns::URL::URLWithString(URLString)) {
-            ns::URLReply reply = ns::URLConnection::sendSynchronousRequest(
-                ns::URLRequest{*url, std::min(kConnectTimeout, total), total});
+            ns::URLRequest request{*url, std::min(kConnectTimeout, total), total, kMaximumReplyBytes};
+            ns::URLReply reply = ns::URLConnection::sendSynchronousRequest(request);
             outcome->error = std::move(reply.error);
-            outcome->data = std::move(reply.data);
+            // Parsed here, so a large reply never holds up the main thread.
+            if (!outcome->error) outcome->reply = parse(reply.data);
         } else {
             outcome->error = ns::URLConnection::unsupportedURLError();
         }
@@ -81,8 +83,8 @@ void DataManager::load(const std::string& URLString, Completion completion) {
 }
 
 void DataManager::getSIDArrayWithURLString(const std::string& URLString, SuccessBlock success, FailedBlock failed) {
-    load(URLString, [self = shared_from_this(), success = std::move(success),
-                     failed = std::move(failed)](const Outcome& outcome) {
+    load(URLString, &DataManager::parseReply,
+         [self = shared_from_this(), success = std::move(success), failed = std::move(failed)](const Outcome& outcome) {
         if (outcome.error) {
             // The stored lists stay as they were; the caller still gets its empty success call.
             logFailure(*outcome.error);
@@ -90,22 +92,21 @@ void DataManager::getSIDArrayWithURLString(const std::string& URLString, Success
             if (success) success({}, {});
             return;
         }
-        Reply reply = parseReply(outcome.data);
-        self->videoArray_ = reply.videos;
-        self->sidArray_ = reply.sids;
-        if (success) success(reply.sids, reply.videos);
+        self->videoArray_ = outcome.reply.videos;
+        self->sidArray_ = outcome.reply.sids;
+        if (success) success(outcome.reply.sids, outcome.reply.videos);
     });
 }
 
 void DataManager::getVideoListWithURLString(const std::string& URLString, const std::string& listID,
                                             VideoListBlock success, FailedBlock failed) {
-    load(URLString, [listID, success = std::move(success), failed = std::move(failed)](const Outcome& outcome) {
+    auto parse = [listID](std::string_view data) { return Reply{{}, parseVideoList(data, listID)}; };
+    load(URLString, parse, [success = std::move(success), failed = std::move(failed)](const Outcome& outcome) {
         if (outcome.error) {
             logFailure(*outcome.error);
             if (failed) failed(*outcome.error);
             return;
         }
-        const VideoList videos = parseVideoList(outcome.data, listID);
-        if (success) success(videos, nullptr);
+        if (success) success(outcome.reply.videos, nullptr);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,7 +14,7 @@
 #include "platform/foundation/Error.h"
 
 // The process-wide feed client: fetches one page of the feed, turns the JSON reply into records
-// and hands them back on the main thread.
+// on the worker that fetched it and hands them back on the main thread.
 class DataManager : public std::enable_shared_from_this<DataManager> {
 public:
     using SidList = std::vector<std::shared_ptr<SidModel>>;
@@ -28,12 +29,16 @@ public:
         VideoList videos;
     };
 
+    // A page of ten entries is some ten kilobytes; a reply a hundred times that is no page.
+    static constexpr std::size_t kMaximumReplyBytes = std::size_t{1} << 20;
+
     static std::shared_ptr<DataManager> shareManager();
 
-    // Starts the request from a global queue. On the main thread later: after a transport
-    // failure (an address that is not a URL included) the error is logged, failed(error) runs,
-    // then success with two empty lists; otherwise the reply is parsed, the stored lists are
-    // replaced and success runs with the records. An absent callback is skipped.
+    // Starts the request from a global queue, which also parses the reply. On the main thread
+    // later: after a transport failure (an address that is not a URL, or a reply past
+    // kMaximumReplyBytes, included) the error is logged, failed(error) runs, then success with two
+    // empty lists; otherwise the stored lists are replaced and success runs with the records. An
+    // absent callback is skipped.
     void getSIDArrayWithURLString(const std::string& URLString, SuccessBlock success, FailedBlock failed);
     // The same fetch with one list, read from the reply's key listID; stores nothing, and after a
     // transport failure only failed runs.
@@ -54,8 +59,10 @@ public:
 private:
     struct Outcome;
     using Completion = std::function<void(const Outcome&)>;
+    using Parse = std::function<Reply(std::string_view data)>;
 
-    void load(const std::string& URLString, Completion completion);
+    // Fetches and parses on a global queue; the completion runs on the main queue.
+    void load(const std::string& URLString, Parse parse, Completion completion);
     static void logFailure(const ns::Error& error);
 
     std::optional<SidList> sidArray_;

@@ -282,8 +282,10 @@ void ViewController::startPlayVideo(ui::Button& sender) {
     // The list changes at once while the table reloads a turn later: a tap on a card whose row
     // has just left the list plays nothing.
     if (row < 0 || static_cast<std::size_t>(row) >= dataSource_.size()) return;
+    // A fade-out still running belongs to the video before: the player plays on.
+    ++plays_;
     currentIndexPath_ = ui::IndexPath::indexPathForRow(row, 0);
-    currentCell_ = std::dynamic_pointer_cast<QZVideoCell>(table()->cellForRowAtIndexPath(*currentIndexPath_));
+    currentCell_ = cardOfCurrentRow();
     const auto& record = dataSource_[static_cast<std::size_t>(row)];
     const auto container = currentBackView();
     if (rjPlayer_) {
@@ -304,6 +306,11 @@ void ViewController::startPlayVideo(ui::Button& sender) {
     tryShowHitsInterstitialAd();
 }
 
+std::shared_ptr<QZVideoCell> ViewController::cardOfCurrentRow() {
+    if (!currentIndexPath_) return nullptr;
+    return std::dynamic_pointer_cast<QZVideoCell>(table()->cellForRowAtIndexPath(*currentIndexPath_));
+}
+
 bool ViewController::rowIsInSight() {
     const ui::Rect row = table_->rectForRowAtIndexPath(*currentIndexPath_);
     const double y = table_->convertRectToView(row, table_->superview().get()).origin.y;
@@ -319,17 +326,25 @@ void ViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
     const auto isChildOf = [this](const std::shared_ptr<ui::View>& parent) {
         return parent && rjPlayer_->superview() == parent;
     };
-    if (!rowIsInSight()) {
+    // A row in sight can still have no card: behind the banner, below the table's bottom edge.
+    // The player then stays in the floating window; it goes into the card the row has now, not
+    // into a card that the table has taken away or given to another row.
+    const auto card = rowIsInSight() ? cardOfCurrentRow() : nullptr;
+    if (!card) {
         if (!isChildOf(ui::Application::sharedApplication().keyWindow())) toSmallScreen();
-    } else if (!isChildOf(currentBackView())) {
+    } else if (!isChildOf(card->backView())) {
         toCell();
     }
 }
 
 void ViewController::toCell() {
-    currentCell_ = currentIndexPath_
-                       ? std::dynamic_pointer_cast<QZVideoCell>(table()->cellForRowAtIndexPath(*currentIndexPath_))
-                       : nullptr;
+    auto card = cardOfCurrentRow();
+    // Without a card for its row the player would be put into no view at all.
+    if (!card) {
+        toSmallScreen();
+        return;
+    }
+    currentCell_ = std::move(card);
     if (rjPlayer_) rjPlayer_->reductionWithInterfaceOrientation(currentBackView());
     isSmallScreen_ = false;
     reloadTable();
@@ -367,7 +382,12 @@ void ViewController::closeTheVideo(const ns::Notification&) { fadeOutAndReleaseP
 
 void ViewController::fadeOutAndReleasePlayer() {
     auto strong = self();
-    PlayerHosting::fadeOutAndRelease([strong] { return strong->rjPlayer_; }, [strong] { strong->releaseVKPlayer(); });
+    const std::uint64_t play = plays_;
+    // A play tap during the fade keeps the player: the fade then neither hides nor releases it.
+    const auto fading = [strong, play] { return strong->plays_ == play ? strong->rjPlayer_ : nullptr; };
+    PlayerHosting::fadeOutAndRelease(fading, [strong, play] {
+        if (strong->plays_ == play) strong->releaseVKPlayer();
+    });
 }
 
 void ViewController::popDetail(const ns::Notification& notification) {

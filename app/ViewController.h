@@ -99,10 +99,13 @@ public:
     void startPlayVideo(ui::Button& sender);
     // Every scroll event of the table decides between the card and the floating window.
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    // Into the playing row's card; while that row has no card, into the floating window.
     void toCell();
     void toSmallScreen();
     void toFullScreenWithInterfaceOrientation(long orientation);
     void popDetail(const ns::Notification& notification);
+    // The end of the video and the floating window's close button fade the player out and then
+    // release it, unless a play tap comes first.
     void videoDidFinished(const ns::Notification& notification);
     void fullScreenBtnClick(const ns::Notification& notification);
     void closeTheVideo(const ns::Notification& notification);
@@ -137,6 +140,8 @@ private:
     long playerScreenType() const;
     void fadeOutAndReleasePlayer();
     std::shared_ptr<ui::View> currentBackView() const;
+    // The card the table shows for the playing row now; nothing while the row has none.
+    std::shared_ptr<QZVideoCell> cardOfCurrentRow();
     bool rowIsInSight();
 
     std::int32_t startPos_ = 0;
@@ -151,5 +156,6 @@ private:
     std::shared_ptr<QZVideoCell> currentCell_;
     std::shared_ptr<RJPlayer> rjPlayer_;
     bool isSmallScreen_ = false;
+    std::uint64_t plays_ = 0;  // play taps so far; a fade-out started before the latest one is void
     std::shared_ptr<DetailViewController> detail_;  // nothing assigns it
 };

@@ -11,6 +11,7 @@
 #include "app/AppSession.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/StringValue.h"
+#include "platform/foundation/URLConnection.h"
 #include "platform/sdk/Log.h"
 #include "platform/render/WindowHost.h"
 
@@ -57,11 +58,18 @@ bool parse(int argc, char** argv, Options& o) {
 
 ns::Nanos nanos(double seconds) { return static_cast<ns::Nanos>(seconds * 1e9); }
 
+// How long the exit waits for background work once no transfer runs any more: decoding and
+// parsing end well within it.
+constexpr ns::Nanos kExitGrace = ns::millis(500);
+
 // As on the phone, the app's objects live until the process ends: pending timers still hold the
 // feed screen, so tearing the graph down against the static singletons would log into a log that
-// is already gone. Background work and the log are finished first, then the process ends.
+// is already gone. Transfers are cancelled (a stalled or endless one would hold the exit for its
+// whole time-out), background work gets a moment to finish, the log is flushed, then the
+// process ends; what is still running ends with it, as when the phone ends an app.
 [[noreturn]] void finish(int status) {
-    ns::dispatch::waitForGlobalIdle();
+    ns::URLConnection::cancelAllTransfers();
+    ns::dispatch::waitForGlobalIdle(kExitGrace);
     sdk::Log::shared().flush();
     std::fflush(nullptr);
     std::_Exit(status);

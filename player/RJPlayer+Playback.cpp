@@ -8,6 +8,7 @@
 #include "platform/av/URLAsset.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Home.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "player/RJPlayer.h"
@@ -48,12 +49,18 @@ std::shared_ptr<av::PlayerItem> RJPlayer::getPlayItemWithURLString(const std::op
         const auto remote = ns::URL::URLWithString(ns::stringByAddingPercentEscapes(*url));
         return remote ? av::PlayerItem::playerItemWithURL(*remote) : nullptr;
     }
-    return av::PlayerItem::playerItemWithAsset(av::URLAsset::URLAssetWithURL(ns::URL::fileURLWithPath(*url)));
+    // A path is a file the app saved itself, in its own container. Any other (a system file, a
+    // device, another app's video, a way out of the container through ".." or a link) comes from
+    // outside and makes no item.
+    const auto own = ns::Home::resolvedPathInside(*url);
+    if (!own) return nullptr;
+    return av::PlayerItem::playerItemWithAsset(av::URLAsset::URLAssetWithURL(ns::URL::fileURLWithPath(*own)));
 }
 
 void RJPlayer::setVideoURLStr(const std::optional<std::string>& videoURLStr) {
     // Each new address shows nothing until its first data has arrived.
     setAlpha(0);
+    released_ = false;
     videoURLStr_ = videoURLStr;
     auto& center = ns::NotificationCenter::defaultCenter();
     if (currentItem_) {
@@ -226,6 +233,7 @@ void RJPlayer::moviePlayDidEnd(const ns::Notification&) {
 }
 
 void RJPlayer::releaseVKPlayer() {
+    released_ = true;
     if (currentItem_) {
         ns::NotificationCenter::defaultCenter().removeObserver(this, av::kPlayerItemDidPlayToEndTimeNotification,
                                                                ns::objectIdentity(currentItem_));

@@ -91,7 +91,10 @@ void RJPlayer::reductionWithInterfaceOrientation(const std::shared_ptr<ui::View>
         return;
     }
     auto me = self();
-    smallToRight([me, container](bool) { me->reduction(container); });
+    smallToRight([me, container](bool) {
+        // Released during the slide-out: the view stays out of every container.
+        if (!me->released_) me->reduction(container);
+    });
 }
 
 void RJPlayer::reduction(const std::shared_ptr<ui::View>& container) {
@@ -122,6 +125,8 @@ void RJPlayer::toDetailScreen(const std::shared_ptr<ui::View>& container) {
     const ui::Rect target = container ? container->bounds() : ui::Rect{};
     View::animateWithDuration(kToDetailSeconds, [&] { fillContainer(target); },
                               [me, container](bool) {
+                                  // Released during the move: it is never put back.
+                                  if (me->released_) return;
                                   if (container) {
                                       container->addSubview(me);
                                       container->bringSubviewToFront(me);

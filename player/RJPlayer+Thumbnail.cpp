@@ -2,6 +2,7 @@
 #include "platform/av/AssetImageGenerator.h"
 #include "platform/av/URLAsset.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Home.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/render/SavedPhotosAlbum.h"
 #include "platform/sdk/Log.h"
@@ -27,6 +28,8 @@ void RJPlayer::thumbnailImageRequest(double seconds) {
     // scheme, and media at an address without one cannot be read: nothing is saved.
     const auto url = ns::URL::URLWithString(ns::stringByAddingPercentEscapes(*videoURLStr_));
     if (!url || !url->scheme()) return;
+    // A file address reads only what the app saved in its own container, as playback does.
+    if (url->isFileURL() && !ns::Home::resolvedPathInside(url->path())) return;
     const auto generator = av::AssetImageGenerator::assetImageGeneratorWithAsset(av::URLAsset::URLAssetWithURL(*url));
     av::Time actualTime;
     std::optional<ns::Error> error;

@@ -104,7 +104,8 @@ public:
     void setCurrentTime(double seconds);
     void play();
     void moviePlayDidEnd(const ns::Notification& notification);
-    // Ends every observation, stops and drops the media player; safe to repeat.
+    // Ends every observation, stops and drops the media player; safe to repeat. A move still
+    // running then ends without putting the view into its container.
     void releaseVKPlayer();
     // Saves the picture at the given second of the address to the photo album and logs its
     // actual time; nothing when the address yields no picture there.
@@ -156,6 +157,7 @@ private:
     std::function<void(long)> status_;
     std::optional<std::string> videoURLStr_;
     RJScreenType screenType_ = RJScreenTypeFullScreen;
+    bool released_ = false;  // from releaseVKPlayer until an address is loaded again
     std::shared_ptr<av::Player> player_;
     std::shared_ptr<ui::PlayerLayer> playerLayer_;
     std::shared_ptr<ui::View> bottomView_;

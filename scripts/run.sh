@@ -10,6 +10,9 @@ cmake -S . -B build -G Ninja
 cmake --build build
 
 log=$(mktemp)
+# The first start generates the sample clips into build/feedserver-media (about 20 s on two cores);
+# later starts find them there.
+echo "starting the sample feed"
 source scripts/lib/feedserver.sh
 trap 'kill "${feedserver_pid:-}" 2>/dev/null; wait "${feedserver_pid:-}" 2>/dev/null; rm -f "$log"' EXIT
 start_feedserver build build/feedserver-media "$log"

@@ -1,14 +1,18 @@
 // Scrolling the feed offscreen: the time to lay out and draw one frame at scale 2 while the table
-// moves through 500 rows with covers, and the resident memory after 2,000 rows. The feed and its
-// covers are files on a temporary directory, read through the same client as over HTTP.
+// moves through 500 rows with covers (mean and 99th percentile), and the resident memory after
+// 2,000 rows whose covers have all been shown. The feed and its covers are files on a temporary
+// directory, read through the same client as over HTTP.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +25,7 @@
 #include "platform/render/Offscreen.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/RefreshFooter.h"
+#include "platform/sdk/WebImageManager.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -30,27 +35,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kCovers = 8;
-
-// Pages of ten records whose covers cycle through a few drawn pictures.
+// Pages of ten records, each with a cover of its own (the caches key on the address, so covers
+// that repeat would share their decoded image and its surface and hide what distinct ones cost).
 fs::path writeFeed(const fs::path& root, int pages) {
     fs::create_directories(root / "nc/video/home");
-    for (int c = 0; c < kCovers; ++c) {
-        render::Bitmap cover(480, 270);
-        for (int y = 0; y < 270; ++y) {
-            for (int x = 0; x < 480; ++x) {
-                cover.setPixel(x, y, {static_cast<std::uint8_t>(x / 2), static_cast<std::uint8_t>(y),
-                                      static_cast<std::uint8_t>(c * 30), 255});
-            }
-        }
-        cover.writePNG(root / ("cover" + std::to_string(c) + ".png"));
-    }
+    fs::create_directories(root / "covers");
+    render::Bitmap cover(480, 270);
     for (int p = 0; p < pages; ++p) {
         nlohmann::json list = nlohmann::json::array();
         for (int i = 0; i < 10; ++i) {
             const int n = p * 10 + i;
-            list.push_back({{"title", "Clip number " + std::to_string(n)},
-                            {"cover", "file://" + (root / ("cover" + std::to_string(n % kCovers) + ".png")).string()}});
+            for (int y = 0; y < 270; ++y) {
+                for (int x = 0; x < 480; ++x) {
+                    cover.setPixel(x, y, {static_cast<std::uint8_t>(x / 2 + n), static_cast<std::uint8_t>(y + n / 256),
+                                          static_cast<std::uint8_t>(n * 37), 255});
+                }
+            }
+            const fs::path file = root / "covers" / (std::to_string(n) + ".png");
+            cover.writePNG(file);
+            list.push_back({{"title", "Clip number " + std::to_string(n)}, {"cover", "file://" + file.string()}});
         }
         std::ofstream(root / "nc/video/home" / (std::to_string(p * 10) + "-10.html"))
             << nlohmann::json{{"videoList", list}, {"videoSidList", nlohmann::json::array()}}.dump();
@@ -90,11 +93,21 @@ struct Feed {
             loop->advance(ns::millis(300));
             waitForRows(want);
         }
+        // Loading more leaves the table at its end; the scrolling starts from the top.
+        vc->table()->setContentOffset(vc->table()->minimumContentOffset());
+        window->layoutIfNeeded();
     }
     ~Feed() { std::filesystem::remove_all(fs::path(home).parent_path()); }
 
     void waitForRows(std::size_t n) {
         loop->runUntil([&] { return vc->dataSource().size() >= n; }, ns::seconds(10));
+        loop->advance(0);
+        window->layoutIfNeeded();
+    }
+    // Lets the loads that the last layout started finish and their covers reach the cards, as
+    // they would between two frames of the display.
+    void letCoversArrive() {
+        ns::dispatch::waitForGlobalIdle();
         loop->advance(0);
         window->layoutIfNeeded();
     }
@@ -121,9 +134,20 @@ void BM_ScrollFrameWithCovers(benchmark::State& state) {
     render::Renderer renderer;
     render::Offscreen screen(ui::Screen::mainScreen().bounds().size, 2);
     const double rowsPerFrame = 0.25;
+    std::vector<double> frameMs;
     for (auto _ : state) {
+        state.PauseTiming();
+        ns::dispatch::waitForGlobalIdle();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         feed.step(rowsPerFrame * ViewController::rowHeight());
         screen.draw(renderer, *feed.window, feed.loop->now());
+        frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(frameMs.begin(), frameMs.end());
+    if (!frameMs.empty()) {
+        state.counters["p50_ms"] = frameMs[frameMs.size() / 2];
+        state.counters["p99_ms"] = frameMs[frameMs.size() * 99 / 100];
     }
     state.counters["rows"] = static_cast<double>(feed.vc->dataSource().size());
     int covers = 0;
@@ -134,18 +158,26 @@ void BM_ScrollFrameWithCovers(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollFrameWithCovers)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
+// Every row's cover arrives and is drawn before the table moves on.
 void BM_ResidentAfterScrolling2000Rows(benchmark::State& state) {
     for (auto _ : state) {
+        state.PauseTiming();
         Feed feed(2000);
+        state.counters["resident_before_MiB"] = static_cast<double>(residentKiB()) / 1024;
+        state.ResumeTiming();
         render::Renderer renderer;
         render::Offscreen screen(ui::Screen::mainScreen().bounds().size, 2);
         const double rowHeight = ViewController::rowHeight();
         while (feed.vc->table()->contentOffset().y + rowHeight < feed.vc->table()->maximumContentOffset().y) {
             feed.step(rowHeight);
+            feed.letCoversArrive();
             screen.draw(renderer, *feed.window, feed.loop->now());
         }
         ns::dispatch::waitForGlobalIdle();
         state.counters["resident_MiB"] = static_cast<double>(residentKiB()) / 1024;
+        state.counters["surfaces"] = static_cast<double>(renderer.cachedSurfaceCount());
+        state.counters["image_cache_MiB"] =
+            static_cast<double>(sdk::WebImageManager::shared()->imageCache().memoryCost()) / (1 << 20);
     }
 }
 BENCHMARK(BM_ResidentAfterScrolling2000Rows)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,7 +1,8 @@
 #include <algorithm>
 
 #include "platform/av/Asset.h"
-#include "platform/av/FFmpegSupport.h"
+#include "platform/av/FFmpegSource.h"
+#include "platform/av/MediaError.h"
 
 namespace av {
 
@@ -37,24 +38,40 @@ std::vector<MetadataItem> titleItems(const AVDictionary* tags) {
 }  // namespace
 
 Asset::Loaded Asset::probe(const ns::URL& url) {
-    Loaded loaded{Time::invalid(), {}, {}};
-    ffmpeg::FormatPtr format = ffmpeg::openInput(url, nullptr);
-    if (!format) return loaded;
+    Loaded loaded{Time::invalid(), {}, {}, std::nullopt};
+    std::string why;
+    std::shared_ptr<ffmpeg::Source> source = ffmpeg::openSource(url, &why);
+    if (!source) {
+        loaded.error = mediaError(kMediaErrorFileFormatNotRecognized, why);
+        return loaded;
+    }
+    const AVFormatContext* format = source->format.get();
     std::int32_t timescale = 1'000'000;
+    // A container without per-stream lengths (Matroska, MPEG-TS, HLS) still knows its own.
+    const ns::Nanos containerEnd_ns = format->duration != AV_NOPTS_VALUE && format->duration > 0
+                                          ? ffmpeg::toNanos(format->duration, AVRational{1, AV_TIME_BASE})
+                                          : -1;
+    // The tracks share the open source: the first reader that wants it need not open it again.
+    auto opened = std::make_shared<OpenedSource>(source);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVStream* stream = format->streams[i];
         const AVMediaType type = stream->codecpar->codec_type;
         if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) continue;
         const bool video = type == AVMEDIA_TYPE_VIDEO;
         if (video) timescale = timescaleOf(stream->time_base);
-        const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-        const std::int64_t length = stream->duration == AV_NOPTS_VALUE ? 0 : stream->duration;
         const std::int32_t ts = timescaleOf(stream->time_base);
-        const auto scale = [&](std::int64_t v) { return av_rescale_q(v, stream->time_base, AVRational{1, ts}); };
+        const ns::Nanos start_ns =
+            stream->start_time == AV_NOPTS_VALUE ? 0 : std::max<ns::Nanos>(ffmpeg::assetNanos(*source, stream->start_time, stream->time_base), 0);
+        ns::Nanos length_ns = stream->duration == AV_NOPTS_VALUE || stream->duration <= 0
+                                  ? -1
+                                  : ffmpeg::toNanos(stream->duration, stream->time_base);
+        if (length_ns < 0) length_ns = containerEnd_ns > start_ns ? containerEnd_ns - start_ns : 0;
+        const auto scale = [&](ns::Nanos v) { return av_rescale_q(v, AVRational{1, 1'000'000'000}, AVRational{1, ts}); };
         loaded.tracks.push_back({url, static_cast<int>(i), video ? kMediaTypeVideo : kMediaTypeAudio,
-                                 TimeRange::make(Time::make(scale(start), ts), Time::make(scale(length), ts))});
+                                 TimeRange::make(Time::make(scale(start_ns), ts), Time::make(scale(length_ns), ts)),
+                                 avcodec_get_name(stream->codecpar->codec_id), opened});
     }
-    if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+    if (containerEnd_ns > 0) {
         loaded.duration = Time::make(av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, timescale}),
                                      timescale);
     } else {

@@ -30,6 +30,8 @@ std::vector<AssetTrack> Asset::tracksWithMediaType(const std::string& mediaType)
 
 std::vector<MetadataItem> Asset::commonMetadata() const { return loaded().metadata; }
 
+std::optional<ns::Error> Asset::loadError() const { return loaded().error; }
+
 void Asset::setDuration(Time duration) {
     std::lock_guard lock(mutex_);
     duration_ = duration;

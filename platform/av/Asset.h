@@ -9,13 +9,16 @@
 
 #include "platform/av/AssetTrack.h"
 #include "platform/av/Time.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 
 namespace av {
 
 // A piece of media at an address (a file or an http(s) stream). Its duration, tracks and
 // metadata load on first use, blocking the caller as the phone's synchronous accessors do; a
-// player that has loaded an item of the asset hands over the duration it found.
+// player that has loaded an item of the asset hands over the duration it found. The source the
+// probe opened stays with the tracks for the first reader (an export) to take, so the media is
+// opened and probed once.
 class Asset {
 public:
     explicit Asset(ns::URL url) : url_(std::move(url)) {}
@@ -29,6 +32,8 @@ public:
     std::vector<AssetTrack> tracks() const;
     std::vector<AssetTrack> tracksWithMediaType(const std::string& mediaType) const;
     std::vector<MetadataItem> commonMetadata() const;
+    // Why the media could not be read; nothing when it was.
+    std::optional<ns::Error> loadError() const;
     // Stops any loading for this asset; the items made from it fail to load from then on.
     void cancelLoading();
     bool isLoadingCancelled() const { return cancelled_.load(); }
@@ -43,6 +48,7 @@ private:
         Time duration;
         std::vector<AssetTrack> tracks;
         std::vector<MetadataItem> metadata;
+        std::optional<ns::Error> error;
     };
     // Reads the media's streams and metadata with FFmpeg (Asset+FFmpeg.cpp).
     static Loaded probe(const ns::URL& url);

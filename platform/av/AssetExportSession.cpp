@@ -6,35 +6,43 @@
 
 namespace av {
 
-namespace {
-
-bool knownPreset(const std::string& name) {
-    return name == kAssetExportPresetPassthrough || name == kAssetExportPresetHighestQuality;
-}
-
-}  // namespace
-
 std::shared_ptr<AssetExportSession> AssetExportSession::exportSessionWithAsset(std::shared_ptr<Asset> asset,
                                                                                const std::string& presetName) {
-    if (!asset || !knownPreset(presetName)) return nullptr;
+    const ExportPreset* preset = exportPresetNamed(presetName);
+    if (!asset || !preset) return nullptr;
     // An asset exports as the composition of all its tracks, each where it lies in the asset.
     auto composition = MutableComposition::composition();
     for (const auto& track : asset->tracks()) {
         composition->addMutableTrackWithMediaType(track.mediaType, 0)->insertTimeRange(track.timeRange, track,
                                                                                        track.timeRange.start, nullptr);
     }
-    return std::make_shared<AssetExportSession>(std::move(composition), presetName);
+    return std::make_shared<AssetExportSession>(std::move(composition), *preset, std::move(asset));
 }
 
 std::shared_ptr<AssetExportSession> AssetExportSession::exportSessionWithComposition(
     std::shared_ptr<MutableComposition> composition, const std::string& presetName) {
-    if (!composition || !knownPreset(presetName)) return nullptr;
-    return std::make_shared<AssetExportSession>(std::move(composition), presetName);
+    const ExportPreset* preset = exportPresetNamed(presetName);
+    if (!composition || !preset) return nullptr;
+    return std::make_shared<AssetExportSession>(std::move(composition), *preset);
 }
 
 std::optional<ns::Error> AssetExportSession::error() const {
     std::lock_guard lock(mutex_);
     return error_;
+}
+
+void AssetExportSession::cancelExport() {
+    cancelled_.store(true);
+    std::lock_guard lock(mutex_);
+    for (const auto& flag : stopFlags_) flag->store(true);
+}
+
+void AssetExportSession::stopOnCancel(std::shared_ptr<std::atomic<bool>> flag) {
+    if (!flag) return;
+    std::lock_guard lock(mutex_);
+    stopFlags_.push_back(flag);
+    // A cancel that came first still reaches the new reader.
+    if (cancelled_.load()) flag->store(true);
 }
 
 void AssetExportSession::determineCompatibleFileTypesWithCompletionHandler(
@@ -72,6 +80,8 @@ void AssetExportSession::finish(AssetExportSessionStatus status, std::optional<n
     {
         std::lock_guard lock(mutex_);
         error_ = std::move(error);
+        // The readers are gone with the export.
+        stopFlags_.clear();
     }
     status_.store(status);
 }

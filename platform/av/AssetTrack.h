@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/av/OpenedSource.h"
 #include "platform/av/TimeRange.h"
 #include "platform/foundation/URL.h"
 
@@ -18,6 +20,9 @@ struct AssetTrack {
     int trackID = 0;  // the stream's index in its source
     std::string mediaType;
     TimeRange timeRange;
+    std::string codecName;  // the coding of its samples, by FFmpeg's name ("h264", "aac")
+    // The probe's open source, shared by the asset's tracks, for the first reader that takes it.
+    std::shared_ptr<OpenedSource> opened;
 };
 
 // One entry of an asset's metadata in the common key space ("title", ...), with the ISO 639-2

@@ -38,6 +38,11 @@ public:
         idle_.wait(lock, [this] { return pending_ == 0; });
     }
 
+    bool waitIdle(Nanos timeout) {
+        std::unique_lock lock(mutex_);
+        return idle_.wait_for(lock, std::chrono::nanoseconds(std::max<Nanos>(timeout, 0)), [this] { return pending_ == 0; });
+    }
+
     // At process exit: blocks not yet started are dropped, as when the phone ends an app, and the
     // ones running get a moment to finish before libraries and static objects are torn down
     // under them.
@@ -95,9 +100,11 @@ private:
 
 }  // namespace
 
-void mainAsync(Block block) { RunLoop::main().perform(std::move(block)); }
+// The loop is held for the whole call: a test may replace the main loop and let the old one go
+// while a worker is still waking it.
+void mainAsync(Block block) { RunLoop::mainShared()->perform(std::move(block)); }
 
-void after(Nanos delay, Block block) { RunLoop::main().performAfter(delay, std::move(block)); }
+void after(Nanos delay, Block block) { RunLoop::mainShared()->performAfter(delay, std::move(block)); }
 
 void globalAsync(Priority priority, Block block) {
     if (block) Pool::shared().submit(priority, std::move(block));
@@ -111,5 +118,7 @@ void globalThenMain(Priority priority, Block work, Block onMain) {
 }
 
 void waitForGlobalIdle() { Pool::shared().waitIdle(); }
+
+bool waitForGlobalIdle(Nanos timeout) { return Pool::shared().waitIdle(timeout); }
 
 }  // namespace ns::dispatch

@@ -23,6 +23,8 @@ void globalThenMain(Priority priority, Block work, Block onMain);
 
 // Blocks until every block queued on the global queues so far has finished (tests, shutdown).
 void waitForGlobalIdle();
+// The same for at most the timeout; answers whether the queues became idle.
+bool waitForGlobalIdle(Nanos timeout);
 
 using OnceFlag = std::once_flag;
 inline void once(OnceFlag& flag, const Block& block) { std::call_once(flag, block); }

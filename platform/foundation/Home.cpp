@@ -1,6 +1,8 @@
 #include "platform/foundation/Home.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -35,6 +37,19 @@ std::string Home::location() {
     if (std::string xdg = env("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/')
         return withoutTrailingSlash(xdg) + "/clipvora";
     return withoutTrailingSlash(userHome()) + "/.local/share/clipvora";
+}
+
+std::optional<std::string> Home::resolvedPathInside(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    if (ec) return std::nullopt;
+    const fs::path home = fs::canonical(location(), ec);
+    if (ec) return std::nullopt;
+    // Compared by components, so "/home/app-other" does not count as inside "/home/app".
+    const auto [inHome, inReal] = std::mismatch(home.begin(), home.end(), real.begin(), real.end());
+    if (inHome != home.end()) return std::nullopt;
+    return real.string();
 }
 
 std::string Home::directory() {

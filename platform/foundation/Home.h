@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace ns {
@@ -14,6 +15,9 @@ public:
     static std::string directory();
     // The same path, nothing created.
     static std::string location();
+    // The path with its links and "." and ".." resolved, when it names something that exists
+    // inside the container; nothing for any other path.
+    static std::optional<std::string> resolvedPathInside(const std::string& path);
 };
 
 }  // namespace ns

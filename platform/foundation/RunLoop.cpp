@@ -43,11 +43,12 @@ void RunLoop::setMain(std::shared_ptr<RunLoop> loop) {
     slot.loop = std::move(loop);
 }
 
-void RunLoop::bindToCurrentThread() { thread_ = std::this_thread::get_id(); }
+void RunLoop::bindToCurrentThread() { thread_.store(std::this_thread::get_id(), std::memory_order_relaxed); }
 
-bool RunLoop::isCurrentThread() const { return thread_ == std::this_thread::get_id(); }
+bool RunLoop::isCurrentThread() const { return thread_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
 
-bool isMainThread() { return RunLoop::main().isCurrentThread(); }
+// Asked from any thread: the loop is held while it answers.
+bool isMainThread() { return RunLoop::mainShared()->isCurrentThread(); }
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, RunLoopMode mode) {
     if (!timer || !timer->isValid()) return;

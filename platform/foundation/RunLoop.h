@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -97,7 +98,9 @@ private:
     bool hasQueuedWork() const;
 
     std::shared_ptr<Clock> clock_;
-    std::thread::id thread_;
+    // Written by whichever thread runs the loop, read from any thread that asks whether it is the
+    // main one.
+    std::atomic<std::thread::id> thread_;
     RunLoopMode mode_ = RunLoopMode::Default;
     std::vector<Entry> timers_;   // loop thread only
     std::vector<Block> turnHooks_;

@@ -43,9 +43,8 @@ void paintButton(const PaintContext& ctx, const ui::Button& button, const ui::Re
     style.color = button.currentTitleColor();
     const bool hasTitle = title && !title->empty();
     const double gap = hasTitle && imageSize.width > 0 ? kImageTitleGap : 0;
-    const double titleWidth =
-        hasTitle ? std::min(ctx.text.measure(*title, style).width, std::max(bounds.width() - imageSize.width - gap, 0.0))
-                 : 0;
+    const double room = std::max(bounds.width() - imageSize.width - gap, 0.0);
+    const double titleWidth = hasTitle ? std::min(ctx.text.measureLine(*title, style, room).width, room) : 0;
     const double left = bounds.x() + (bounds.width() - imageSize.width - gap - titleWidth) * 0.5;
     if (image) {
         paintImage(ctx, image, {left, bounds.y() + (bounds.height() - imageSize.height) * 0.5, imageSize.width,

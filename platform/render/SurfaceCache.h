@@ -11,22 +11,33 @@
 namespace render {
 
 // Keeps one cairo surface per pixel owner (an image, a video frame), so pixels are converted
-// once rather than at every drawn frame. An entry goes when its owner is gone.
+// once rather than at every drawn frame. A surface is a second copy of its owner's pixels, so it
+// is kept only while frames draw it: an entry goes when its owner is gone, and when none of the
+// last kFramesKept frames has drawn it (a cover scrolled away, a view hidden), while its owner
+// may live on in an image cache.
 class SurfaceCache {
 public:
-    // The surface for the owner's pixels; made on first use. Null for empty pixels.
+    // Long enough for a view that leaves the screen for a moment to come back without a new
+    // conversion; short enough that a fast scroll leaves little behind.
+    static constexpr std::uint64_t kFramesKept = 8;
+
+    // The surface for the owner's pixels, made on first use and marked as drawn in this frame.
+    // Null for empty pixels.
     cairo_surface_t* surfaceFor(const std::shared_ptr<const void>& owner, const std::uint8_t* rgba, int width,
                                 int height, int stride);
-    // Drops the entries whose owners have gone; the renderer calls it once per frame.
-    void prune();
+    // Starts a frame: drops the entries whose owners have gone or that have not been drawn for
+    // kFramesKept frames. The renderer calls it once before each frame it draws.
+    void beginFrame();
     std::size_t size() const { return entries_.size(); }
 
 private:
     struct Entry {
         std::weak_ptr<const void> owner;
         SurfacePtr surface;
+        std::uint64_t lastDrawn;  // the frame that last asked for it
     };
     std::unordered_map<const void*, Entry> entries_;
+    std::uint64_t frame_ = 0;
 };
 
 }  // namespace render

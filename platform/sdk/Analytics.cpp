@@ -15,25 +15,26 @@ namespace {
 std::mutex sharedMutex;
 std::shared_ptr<Analytics> sharedAnalytics;
 
-// The texts of a reply that is a JSON object; values of other kinds are not parameters.
-std::optional<ns::PlistValue::Dictionary> parseOnlineConfig(const std::string& body) {
-    auto json = nlohmann::json::parse(body, nullptr, false);
+void fetchOnlineConfig(const ns::URL& url, const std::shared_ptr<ns::UserDefaults>& defaults) {
+    ns::URLRequest request{url};
+    request.maximumBodyBytes = Analytics::kMaximumParametersBytes;
+    ns::URLReply reply = ns::URLConnection::sendSynchronousRequest(request);
+    if (reply.error || reply.statusCode < 200 || reply.statusCode >= 300) return;
+    auto params = Analytics::parseOnlineConfig(reply.data);
+    if (!params) return;
+    defaults->setObject(ns::PlistValue(std::move(*params)), Analytics::kOnlineConfigDefaultsKey);
+}
+
+}  // namespace
+
+std::optional<ns::PlistValue::Dictionary> Analytics::parseOnlineConfig(std::string_view body) {
+    auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
     ns::PlistValue::Dictionary params;
     for (const auto& [key, value] : json.items())
         if (value.is_string()) params.emplace(key, value.get<std::string>());
     return params;
 }
-
-void fetchOnlineConfig(const ns::URL& url, const std::shared_ptr<ns::UserDefaults>& defaults) {
-    ns::URLReply reply = ns::URLConnection::sendSynchronousRequest(ns::URLRequest{url});
-    if (reply.error || reply.statusCode < 200 || reply.statusCode >= 300) return;
-    auto params = parseOnlineConfig(reply.data);
-    if (!params) return;
-    defaults->setObject(ns::PlistValue(std::move(*params)), Analytics::kOnlineConfigDefaultsKey);
-}
-
-}  // namespace
 
 std::shared_ptr<Analytics> Analytics::shared() {
     std::lock_guard lock(sharedMutex);

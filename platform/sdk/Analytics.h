@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/foundation/PlistValue.h"
 
 namespace sdk {
 
@@ -20,6 +24,8 @@ class Analytics {
 public:
     static constexpr const char* kEndpointSetting = "ANALYTICS_ENDPOINT";
     static constexpr const char* kOnlineConfigDefaultsKey = "AnalyticsOnlineConfig";
+    // A handful of short texts; a parameter file past this is no parameter file.
+    static constexpr std::size_t kMaximumParametersBytes = 64 * 1024;
 
     // The process's service; tests install a fresh one with setShared().
     static std::shared_ptr<Analytics> shared();
@@ -38,6 +44,10 @@ public:
     // (no endpoint, transport error, error status, a reply that is no JSON object) keeps the
     // parameters of the last good one.
     virtual void updateOnlineConfig();
+
+    // The texts of a reply that is a JSON object (values of other kinds are no parameters);
+    // nothing for any other reply.
+    static std::optional<ns::PlistValue::Dictionary> parseOnlineConfig(std::string_view body);
 
     // The parameter's text, or nothing when no refresh has brought it.
     std::optional<std::string> getConfigParams(const std::string& key) const;

@@ -8,11 +8,13 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLConnection.h"
+#include "platform/ui/Screen.h"
 
 namespace sdk {
 
 struct WebImageManager::Job {
     std::string url;
+    ui::Size fitPixels;  // what the view that started the load shows
     // Set on the main thread when no view wants the load any more; the worker skips the work it
     // has not started yet. A transfer already under way runs to its end and still fills the cache.
     std::atomic<bool> cancelled{false};
@@ -35,8 +37,8 @@ ns::Error knownFailureError() {
     return {ns::Error::kURLErrorDomain, -1100, "The requested URL was not found on this server."};
 }
 
-std::shared_ptr<ui::Image> decode(const std::string& bytes) {
-    return ui::Image::imageWithData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+std::shared_ptr<ui::Image> decode(const std::string& bytes, ui::Size fitPixels) {
+    return ui::Image::imageWithData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), 1, fitPixels);
 }
 
 }  // namespace
@@ -105,6 +107,12 @@ void WebImageManager::dropWant(const std::shared_ptr<ui::ImageView>& view) {
     wants_.erase(want);
 }
 
+ui::Size WebImageManager::fitPixelsFor(const ui::View& view) {
+    const auto& screen = ui::Screen::mainScreen();
+    const ui::Size points = view.bounds().size;
+    return points.width > 0 && points.height > 0 ? screen.pixelSize(points) : screen.pixelSize();
+}
+
 void WebImageManager::startLoad(const std::shared_ptr<ui::ImageView>& view, const std::string& url,
                                 std::uint64_t token) {
     auto& job = jobs_[url];
@@ -112,6 +120,7 @@ void WebImageManager::startLoad(const std::shared_ptr<ui::ImageView>& view, cons
     if (!running) {
         job = std::make_shared<Job>();
         job->url = url;
+        job->fitPixels = fitPixelsFor(*view);
     }
     job->waiters.emplace_back(view, token);
     if (running) return;
@@ -124,37 +133,39 @@ void WebImageManager::startLoad(const std::shared_ptr<ui::ImageView>& view, cons
 // Worker thread: disk first, then the network; decoding happens here, off the main thread.
 WebImageManager::Result WebImageManager::load(const Job& job) const {
     if (job.cancelled) return {nullptr, cancelledError()};
-    if (auto fromDisk = loadFromDisk(job.url)) return *fromDisk;
+    if (auto fromDisk = loadFromDisk(job)) return *fromDisk;
     if (job.cancelled) return {nullptr, cancelledError()};
-    return download(job.url);
+    return download(job);
 }
 
-std::optional<WebImageManager::Result> WebImageManager::loadFromDisk(const std::string& url) const {
-    auto data = cache_.dataFromDisk(url);
+std::optional<WebImageManager::Result> WebImageManager::loadFromDisk(const Job& job) const {
+    auto data = cache_.dataFromDisk(job.url);
     if (!data) return std::nullopt;
     // A file that no longer decodes (cut short, overwritten) counts as a miss and goes, so that
     // it holds no room in the budget even when the download below fails; a good one replaces it.
-    auto image = decode(*data);
+    auto image = decode(*data, job.fitPixels);
     if (!image) {
-        cache_.removeDataFromDisk(url);
+        cache_.removeDataFromDisk(job.url);
         return std::nullopt;
     }
     return Result{image, std::nullopt};
 }
 
-WebImageManager::Result WebImageManager::download(const std::string& url) const {
+WebImageManager::Result WebImageManager::download(const Job& job) const {
+    const std::string& url = job.url;
     auto address = ns::URL::URLWithString(url);
     if (!address) return {nullptr, ns::URLConnection::unsupportedURLError()};
     ns::URLRequest request{*address};
     request.timeoutInterval = timeout_;
     request.connectTimeout = std::min(request.connectTimeout, timeout_);
+    request.maximumBodyBytes = kMaximumImageBytes;
     ns::URLReply reply = ns::URLConnection::sendSynchronousRequest(request);
     if (reply.error) return {nullptr, reply.error};
     // The phone's downloader treats an error status (and "not modified", which brings no image)
     // as a failed load with the status as its code.
     if (reply.statusCode >= 400 || reply.statusCode == 304)
         return {nullptr, ns::Error{ns::Error::kURLErrorDomain, reply.statusCode, "HTTP error status"}};
-    auto image = decode(reply.data);
+    auto image = decode(reply.data, job.fitPixels);
     if (!image) return {nullptr, ns::Error{kErrorDomain, 0, "Downloaded data is not an image"}};
     cache_.storeDataToDisk(url, reply.data);
     return {image, std::nullopt};

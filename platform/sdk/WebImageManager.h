@@ -34,6 +34,8 @@ public:
     using Completion = std::function<void(std::shared_ptr<ui::Image>, std::optional<ns::Error>)>;
 
     static constexpr std::size_t kDefaultMemoryBudget = 32u << 20;
+    // Covers and ads are tens of kilobytes; a full-size photograph still fits.
+    static constexpr std::size_t kMaximumImageBytes = 8u << 20;
     static constexpr ns::Nanos kDefaultTimeout = 15 * ns::kNanosPerSecond;
     // The phone's codes for the failures that leave an address worth trying again.
     static constexpr long kNotConnectedToInternet = -1009;
@@ -52,7 +54,9 @@ public:
     WebImageManager& operator=(const WebImageManager&) = delete;
 
     // Cancels the view's previous load, shows the placeholder at once, then the image of the
-    // address. No address, or a text that is not a valid one, leaves the placeholder.
+    // address, decoded no larger than the view shows (the screen, while the view has no size).
+    // No address, or a text that is not a valid one, leaves the placeholder. A memory hit is the
+    // image as the first view that loaded it needed it.
     void setImage(const std::shared_ptr<ui::ImageView>& view, const std::optional<std::string>& url,
                   std::shared_ptr<ui::Image> placeholder, Completion completed = {});
     // Forgets what the view wanted; its load, if still running, no longer reaches it.
@@ -72,13 +76,14 @@ private:
     };
     using ViewKey = std::weak_ptr<ui::ImageView>;
 
+    static ui::Size fitPixelsFor(const ui::View& view);
     void startLoad(const std::shared_ptr<ui::ImageView>& view, const std::string& url, std::uint64_t token);
     void dropWant(const std::shared_ptr<ui::ImageView>& view);
     void finish(const std::shared_ptr<Job>& job, Result result);
     void pruneViews();
     Result load(const Job& job) const;
-    std::optional<Result> loadFromDisk(const std::string& url) const;
-    Result download(const std::string& url) const;
+    std::optional<Result> loadFromDisk(const Job& job) const;
+    Result download(const Job& job) const;
 
     ImageCache cache_;
     const ns::Nanos timeout_;

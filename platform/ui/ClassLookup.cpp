@@ -1,5 +1,7 @@
 #include "platform/ui/ClassLookup.h"
 
+#include <type_traits>
+
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/VideoContainerView.h"
@@ -10,7 +12,11 @@ namespace {
 
 template <class T>
 bool isKind(const View& view) {
-    return dynamic_cast<const T*>(&view) != nullptr;
+    if constexpr (std::is_same_v<T, View>) {
+        return true;  // every view is one
+    } else {
+        return dynamic_cast<const T*>(&view) != nullptr;
+    }
 }
 
 struct NamedClass {

@@ -1,34 +1,23 @@
-// PNG and JPEG decoding for Image, through stb_image (kept private to this file).
-#include <cstring>
-#include <limits>
+// PNG and JPEG decoding for Image: the signature picks the decoder.
+#include <algorithm>
 
 #include "platform/ui/Image.h"
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include "platform/ui/ImageDecoders.h"
 
 namespace ui {
 
-bool decodeImage(const std::vector<std::uint8_t>& data, int& width, int& height, std::vector<std::uint8_t>& rgba) {
-    if (data.empty() || data.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels, 4);
-    if (!pixels) return false;
-    rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
-    stbi_image_free(pixels);
-    width = w;
-    height = h;
-    return true;
+namespace {
+
+bool startsWith(const std::vector<std::uint8_t>& data, std::initializer_list<std::uint8_t> signature) {
+    return data.size() >= signature.size() && std::equal(signature.begin(), signature.end(), data.begin());
+}
+
+}  // namespace
+
+std::optional<DecodedImage> decodeImage(const std::vector<std::uint8_t>& data, Size fitPixels) {
+    if (startsWith(data, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'})) return decodePNG(data, fitPixels);
+    if (startsWith(data, {0xff, 0xd8, 0xff})) return decodeJPEG(data, fitPixels);
+    return std::nullopt;
 }
 
 }  // namespace ui

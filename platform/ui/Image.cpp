@@ -44,11 +44,11 @@ std::shared_ptr<Image> Image::imageWithPixels(int width, int height, std::vector
     return std::make_shared<Image>(width, height, std::move(rgba), scale);
 }
 
-std::shared_ptr<Image> Image::imageWithData(const std::vector<std::uint8_t>& data, double scale) {
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> rgba;
-    if (!decodeImage(data, w, h, rgba)) return nullptr;
-    return std::make_shared<Image>(w, h, std::move(rgba), scale);
+std::shared_ptr<Image> Image::imageWithData(const std::vector<std::uint8_t>& data, double scale, Size fitPixels) {
+    auto decoded = decodeImage(data, fitPixels);
+    if (!decoded) return nullptr;
+    const double reduced = (scale > 0 ? scale : 1) / decoded->reduction;
+    return std::make_shared<Image>(decoded->width, decoded->height, std::move(decoded->rgba), reduced);
 }
 
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {

@@ -15,6 +15,9 @@ public:
     void setSize(Size size) { bounds_ = {0, 0, size.width, size.height}; }
     double scale() const { return scale_; }
     void setScale(double scale) { scale_ = scale > 0 ? scale : 1; }
+    // The pixels of a size in points on this screen; the whole screen's when none is given.
+    Size pixelSize() const { return pixelSize(bounds_.size); }
+    Size pixelSize(Size points) const { return {points.width * scale_, points.height * scale_}; }
 
     static constexpr Size kDefaultSize{320, 568};
 

@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DestinationCheck, answersWhetherANewFileMayBeWrittenAndClearsTheWayOnlyWhenAllowed) {
-    enum class Before { Nothing, File, Directory };
+    enum class Before { Nothing, File, Directory, DanglingLink, LinkToFile };
     struct Case {
         const char* name;
         Before before;
@@ -25,6 +25,9 @@ TEST(DestinationCheck, answersWhetherANewFileMayBeWrittenAndClearsTheWayOnlyWhen
         {"file removed", Before::File, true, true, false},
         {"directory kept", Before::Directory, false, false, true},
         {"directory removed with its contents", Before::Directory, true, true, false},
+        {"dangling link kept", Before::DanglingLink, false, false, true},
+        {"dangling link removed, nothing made where it pointed", Before::DanglingLink, true, true, false},
+        {"link removed, the file it points to kept", Before::LinkToFile, true, true, false},
     };
     testsupport::TempDir dir;
     for (const auto& c : cases) {
@@ -35,10 +38,14 @@ TEST(DestinationCheck, answersWhetherANewFileMayBeWrittenAndClearsTheWayOnlyWhen
             fs::create_directories(path / "inner");
             std::ofstream(path / "inner" / "f") << "x";
         }
+        const fs::path pointed = dir.path() / (std::string(c.name) + " target");
+        if (c.before == Before::LinkToFile) std::ofstream(pointed) << "elsewhere";
+        if (c.before == Before::DanglingLink || c.before == Before::LinkToFile) fs::create_symlink(pointed, path);
         std::optional<ns::Error> error = ns::Error{"stale", 1, std::nullopt};
 
         EXPECT_EQ(QXUtility::creatableAtFilePath(path.string(), c.override, &error), c.creatable);
-        EXPECT_EQ(fs::exists(path), c.existsAfter);
+        EXPECT_EQ(fs::exists(fs::symlink_status(path)), c.existsAfter);
+        EXPECT_EQ(fs::exists(pointed), c.before == Before::LinkToFile);
         if (c.creatable) {
             EXPECT_FALSE(error.has_value());
         } else {

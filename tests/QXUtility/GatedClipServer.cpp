@@ -54,10 +54,17 @@ void GatedClipServer::open() {
     opened_.notify_all();
 }
 
+void GatedClipServer::cut() {
+    std::lock_guard lock(mutex_);
+    cut_ = true;
+    opened_.notify_all();
+}
+
 bool GatedClipServer::provide(std::size_t offset, std::size_t length, httplib::DataSink& sink) {
     if (offset >= gateStart_ && offset < gateEnd_) {
         std::unique_lock lock(mutex_);
-        opened_.wait(lock, [this] { return open_; });
+        opened_.wait(lock, [this] { return open_ || cut_; });
+        if (cut_) return false;
     }
     // A piece never runs into the gate, so the wait above happens at its first byte.
     std::size_t piece = std::min<std::size_t>(length, 16 * 1024);

@@ -88,6 +88,23 @@ TEST_F(MediaExport, exportsTheWholeAssetOrItsTimeRangeNamedAfterTheFile) {
     }
 }
 
+TEST_F(MediaExport, aDanglingLinkAtTheDestinationIsNeitherFollowedNorTakenForNothing) {
+    const fs::path elsewhere = out.path() / "elsewhere.mov";
+    fs::create_symlink(elsewhere, out.path() / "one.mov");
+    exportAsset(fileURL(Clips::shared().oneSecond()), out.path());
+
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports[0].kind, Report::Failure);
+    EXPECT_EQ(reports.reports[0].error->code, -1041);
+    EXPECT_FALSE(fs::exists(elsewhere));
+
+    reports.reports.clear();
+    exportAsset(fileURL(Clips::shared().oneSecond()), out.path(), {}, true);
+    expectCompleted(out.path() / "one.mov");
+    EXPECT_FALSE(fs::exists(elsewhere));
+    EXPECT_FALSE(fs::is_symlink(out.path() / "one.mov"));
+}
+
 TEST_F(MediaExport, anExistingDestinationIsReplacedOnlyWithOverride) {
     for (const bool override : {false, true}) {
         SCOPED_TRACE(override);
@@ -120,6 +137,7 @@ TEST_F(MediaExport, aBrokenFileFailsWithTheExportsErrorAndNoFinalProgress) {
     EXPECT_EQ(reports.reports.back().path, (out.path() / "broken.mov").string());
     ASSERT_TRUE(reports.reports.back().error.has_value());
     EXPECT_EQ(reports.reports.back().error->domain, "AVFoundationErrorDomain");
+    EXPECT_EQ(reports.reports.back().error->localizedDescription.value_or("").rfind("The source could not be read: ", 0), 0u);
     for (const auto& fraction : reports.fractions()) EXPECT_LT(fraction, 1.0f);
     for (const auto& r : reports.reports) EXPECT_NE(r.kind, Report::Success);
 

@@ -5,8 +5,10 @@
 
 #include "QXUtility/QXUtility+Merge.h"
 #include "platform/av/AssetTrack.h"
+#include "platform/av/ExportPreset.h"
 #include "tests/QXUtility/ExportReports.h"
 #include "tests/QXUtility/TaggedMedia.h"
+#include "tests/platform/av/ExportClips.h"
 #include "tests/platform/av/TestClips.h"
 #include "tests/support/TestSupport.h"
 #include "tools/mediagen/MediaProbe.h"
@@ -31,8 +33,8 @@ std::string fileTypeBrand(const fs::path& path) {
 class Merge : public ::testing::Test {
 protected:
     void merge(const std::shared_ptr<QXMergeAssetCell>& a, const std::shared_ptr<QXMergeAssetCell>& b,
-               const fs::path& dst, bool override = false) {
-        QXUtility::mergeAVAssetWithSrc1(a, b, dst.string(), std::nullopt, override, {}, reports.progress(),
+               const fs::path& dst, bool override = false, const std::optional<std::string>& preset = std::nullopt) {
+        QXUtility::mergeAVAssetWithSrc1(a, b, dst.string(), preset, override, {}, reports.progress(),
                                         reports.success(), reports.failure());
         ASSERT_TRUE(main.runUntil([&] { return reports.ended(); }, 30 * ns::kNanosPerSecond));
         main.advance(ns::kNanosPerSecond);
@@ -44,22 +46,17 @@ protected:
 };
 
 TEST_F(Merge, twoPiecesRunSideBySideForTheShorterOnesLengthInAQuickTimeMovie) {
-    testsupport::TempDir dir;
-    ASSERT_TRUE(exporttest::remuxClip(Clips::shared().threeSeconds(), dir.path() / "silent.mp4", {}, true, false));
     struct Case {
         const char* name;
         std::shared_ptr<QXMergeAssetCell> first;
         std::shared_ptr<QXMergeAssetCell> second;
-        bool hasAudio;
         double expected_s;
     };
     const Case cases[] = {
         {"first shorter", QXMergeAssetCell::initWithUrl(fileURL(Clips::shared().oneSecond()), av::kMediaTypeVideo, {0, 1}),
-         QXMergeAssetCell::initWithUrl(fileURL(Clips::shared().threeSeconds()), av::kMediaTypeAudio, {1, 3}), true, 1.0},
+         QXMergeAssetCell::initWithUrl(fileURL(Clips::shared().threeSeconds()), av::kMediaTypeAudio, {1, 3}), 1.0},
         {"second shorter", QXMergeAssetCell::initWithUrl(fileURL(Clips::shared().threeSeconds()), av::kMediaTypeVideo, {0, 3}),
-         QXMergeAssetCell::initWithUrl(fileURL(Clips::shared().threeSeconds()), av::kMediaTypeAudio, {0.5, 2.5}), true, 2.0},
-        {"source without the type", QXMergeAssetCell::initWithUrl(fileURL(Clips::shared().threeSeconds()), av::kMediaTypeVideo, {0, 2}),
-         QXMergeAssetCell::initWithUrl(fileURL(dir.path() / "silent.mp4"), av::kMediaTypeAudio, {0, 3}), false, 2.0},
+         QXMergeAssetCell::initWithUrl(fileURL(Clips::shared().threeSeconds()), av::kMediaTypeAudio, {0.5, 2.5}), 2.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,9 +76,65 @@ TEST_F(Merge, twoPiecesRunSideBySideForTheShorterOnesLengthInAQuickTimeMovie) {
         }
         EXPECT_EQ(fileTypeBrand(dst), "qt  ");
         const auto probe = mediagen::probeMedia(dst);
-        EXPECT_TRUE(probe.hasVideo);
-        EXPECT_EQ(probe.hasAudio, c.hasAudio);
+        EXPECT_TRUE(probe.hasVideo && probe.hasAudio);
         EXPECT_NEAR(probe.durationSeconds, c.expected_s, 0.1);
+    }
+}
+
+TEST_F(Merge, theShorterPieceSetsTheLengthExactlyAlsoWhenItStartsBetweenKeyframes) {
+    // Pictures from 2.5 s of a clip with a keyframe every 2 s, for 9 s; sound of 10 s.
+    auto& clips = avtest::ExportClips::shared();
+    const auto pictures = QXMergeAssetCell::initWithUrl(fileURL(clips.sparse()), av::kMediaTypeVideo, {2.5, 11.5});
+    const auto sound = QXMergeAssetCell::initWithUrl(fileURL(clips.sparseMatroska()), av::kMediaTypeAudio, {1, 11});
+    for (const auto& preset : {std::optional<std::string>(), std::optional<std::string>(av::kAssetExportPresetPassthrough)}) {
+        SCOPED_TRACE(preset.value_or("default"));
+        reports.reports.clear();
+        const fs::path dst = out.path() / (preset.value_or("default") + ".mov");
+        merge(pictures, sound, dst, false, preset);
+
+        ASSERT_EQ(reports.reports.back().kind, Report::Success);
+        const auto probe = mediagen::probeMedia(dst);
+        EXPECT_EQ(probe.videoCodec, "h264");
+        EXPECT_NEAR(probe.videoStartSeconds, 0, 0.001);
+        EXPECT_NEAR(probe.audioStartSeconds, 0, 0.001);
+        EXPECT_NEAR(probe.videoDurationSeconds, 9, avtest::ExportClips::kFrame_s);
+        EXPECT_NEAR(probe.audioDurationSeconds, 9, avtest::ExportClips::kFrame_s);
+    }
+}
+
+TEST_F(Merge, aPieceThatCannotBePlacedFailsTheMergeBeforeTheDestinationIsTouched) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(exporttest::remuxClip(Clips::shared().threeSeconds(), dir.path() / "silent.mp4", {}, true, false));
+    std::ofstream(dir.path() / "empty.mp4").flush();
+    std::ofstream(dir.path() / "noise.mp4") << "no media in here";
+    const auto pictures = QXMergeAssetCell::initWithUrl(fileURL(Clips::shared().threeSeconds()), av::kMediaTypeVideo, {0, 2});
+    struct Case {
+        fs::path source;
+        ui::Size range;
+        const char* says;
+    };
+    const Case cases[] = {
+        {dir.path() / "missing.mp4", {0, 2}, "The source could not be read"},
+        {dir.path() / "empty.mp4", {0, 2}, "The source could not be read"},
+        {dir.path() / "noise.mp4", {0, 2}, "The source could not be read"},
+        {dir.path() / "silent.mp4", {0, 2}, "The source has no track"},
+        {Clips::shared().threeSeconds(), {5, 7}, "The range lies outside"},
+    };
+    const fs::path dst = out.path() / "merged.mov";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.string());
+        reports.reports.clear();
+        std::ofstream(dst) << "old";
+        const auto sound = QXMergeAssetCell::initWithUrl(fileURL(c.source), av::kMediaTypeAudio, c.range);
+        merge(pictures, sound, dst, true);
+
+        ASSERT_EQ(reports.reports.size(), 1u);
+        EXPECT_EQ(reports.reports[0].kind, Report::Failure);
+        EXPECT_EQ(reports.reports[0].path, dst.string());
+        ASSERT_TRUE(reports.reports[0].error.has_value());
+        EXPECT_EQ(reports.reports[0].error->localizedDescription.value_or("").rfind(c.says, 0), 0u)
+            << reports.reports[0].error->localizedDescription.value_or("");
+        EXPECT_EQ(fs::file_size(dst), 3u);
     }
 }
 

@@ -135,6 +135,27 @@ TEST_F(PhotoAssetCopy, anExistingFileStaysUnlessOverrideIsAsked) {
     }
 }
 
+TEST_F(PhotoAssetCopy, aLinkAtTheDestinationIsNeverWrittenThrough) {
+    const ns::URL url = addAsset("new bytes", "clip.mov");
+    const fs::path elsewhere = scratch.path() / "elsewhere";
+    struct Case {
+        bool override;
+        Report::Kind end;
+    };
+    for (const Case& c : {Case{false, Report::Failure}, Case{true, Report::Success}}) {
+        SCOPED_TRACE(c.override);
+        reports.reports.clear();
+        fs::remove(outFile("clip.mov"));
+        fs::create_symlink(elsewhere, outFile("clip.mov"));
+        copy(url, c.override);
+
+        EXPECT_EQ(reports.reports.back().kind, c.end);
+        EXPECT_FALSE(fs::exists(elsewhere));
+        EXPECT_EQ(fs::is_symlink(outFile("clip.mov")), !c.override);
+    }
+    EXPECT_EQ(ns::FileManager::contentsAtPath(outFile("clip.mov")), "new bytes");
+}
+
 TEST_F(PhotoAssetCopy, lookupsThatFindNoAssetFailWithoutADestination) {
     addAsset("bytes", "kept.jpg");
     const char* addresses[] = {"assets-library://asset/asset?id=unknown", "assets-library://asset/asset?id=..",

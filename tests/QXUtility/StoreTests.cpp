@@ -18,6 +18,13 @@
 
 namespace {
 
+// A reply of exactly the given size, its tail the text of a long string.
+std::string padded(const std::string& head, std::size_t size) {
+    std::string reply = head + std::string(size - head.size() - 3, 'n') + "\"}";
+    reply += std::string(size - reply.size(), ' ');
+    return reply;
+}
+
 // The store's lookup service on loopback: each identifier has its reply body and status.
 class LookupServer {
 public:
@@ -63,6 +70,8 @@ public:
         {"11", {404, R"({"results":[{"price":3}]})"}},
         {"12", {200, "{\"results\":[{\"price\":1,\"name\":\"\xff\xfe\"}]}"}},
         {"a b&id=1", {200, R"({"results":[{"price":4.99}]})"}},
+        {"13", {200, padded(R"({"results":[{"price":5}],"notes":")", QXUtility::kMaximumPriceReplyBytes + 1)}},
+        {"14", {200, padded(R"({"results":[{"price":6}],"notes":")", QXUtility::kMaximumPriceReplyBytes - 100)}},
     };
 
 private:
@@ -120,7 +129,7 @@ protected:
 TEST_F(StorePrice, priceIsReadFromTheFirstResultAndEveryFailureIsZero) {
     const std::vector<std::pair<std::string, double>> cases = {
         {"1", 0.99}, {"2", 0}, {"3", 0}, {"4", 0}, {"5", 0}, {"6", 0}, {"7", 0},
-        {"8", 0}, {"9", 0}, {"10", 2.49}, {"11", 3}, {"12", 0}, {"unknown", 0},
+        {"8", 0}, {"9", 0}, {"10", 2.49}, {"11", 3}, {"12", 0}, {"13", 0}, {"14", 6}, {"unknown", 0},
     };
     for (const auto& [id, price] : cases) EXPECT_DOUBLE_EQ(QXUtility::retrievePriceOfApp(id), price) << id;
     EXPECT_DOUBLE_EQ(QXUtility::retrievePriceOfApp(1), 0.99);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,10 +9,12 @@
 #include "app/DataManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URLConnection.h"
 #include "platform/sdk/CapturingLogger.h"
 #include "platform/sdk/Log.h"
 #include "tests/support/TestSupport.h"
 #include "tools/feedserver/Catalogue.h"
+#include "tools/feedserver/ClipSet.h"
 #include "tools/feedserver/FeedServer.h"
 
 namespace {
@@ -109,7 +112,8 @@ TEST_F(DataManagerTest, aGoodPageBecomesRecordsInFeedOrder) {
         EXPECT_EQ(v.title(), feedserver::Catalogue::title(20 + i));
         EXPECT_EQ(v.cover(), server_->baseUrl() + "/covers/" + std::to_string(20 + i) + ".png");
         EXPECT_EQ(v.mp4_url()->rfind(server_->baseUrl() + "/media/clip-", 0), 0u);
-        EXPECT_EQ(v.length(), feedserver::Catalogue::clipSeconds(static_cast<int>((20 + i) % 3)));
+        const auto clips = feedserver::ClipSet::quick();
+        EXPECT_EQ(v.length(), clips.clip((20 + i) % clips.size()).seconds);
         EXPECT_EQ(v.playersize(), "1");  // a number in the reply, text in the record
         EXPECT_TRUE(v.replyCount().has_value());
     }
@@ -169,6 +173,43 @@ TEST_F(DataManagerTest, faultModesEndInEmptyOrPartialListsWithoutLosingStoredOne
             EXPECT_EQ(*manager_->sidArray(), calls->sids);
             EXPECT_EQ(log.str(), "");
         }
+    }
+}
+
+// A hostile feed's replies that are no page, or lead away from http: each fails as a transport
+// error after its cap or at the redirect, and the local file holding a good page is never read.
+TEST_F(DataManagerTest, repliesPastTheCapAndRedirectsAwayFromHttpFailAsTransportErrors) {
+    testsupport::TempDir dir;
+    const std::string localPage = (dir.path() / "page.json").string();
+    std::ofstream(localPage) << feedserver::Catalogue("http://127.0.0.1", 10, feedserver::ClipSet::quick()).page(0).dump();
+    struct Case {
+        feedserver::Attack attack;
+        std::string path;
+        long code;
+    };
+    const Case cases[] = {
+        {feedserver::Attack::HugeReply, FeedServer::pagePath(0), ns::URLConnection::kDataLengthExceedsMaximum},
+        {feedserver::Attack::EndlessReply, FeedServer::pagePath(0), ns::URLConnection::kDataLengthExceedsMaximum},
+        {feedserver::Attack::BombReply, FeedServer::pagePath(0), ns::URLConnection::kDataLengthExceedsMaximum},
+        {feedserver::Attack::ForeignRedirects, "/hostile/redirect/0", -1002},
+    };
+    primeStoredLists();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(feedserver::attackName(c.attack)));
+        feedserver::FeedServerOptions options;
+        options.entries = 300;
+        options.attack = c.attack;
+        options.localFiles = {localPage};
+        FeedServer hostile(options);
+        ASSERT_TRUE(hostile.start());
+
+        const auto calls = fetch(hostile.baseUrl() + c.path);
+
+        EXPECT_EQ(calls->order, (std::vector<std::string>{"failed", "success"}));
+        ASSERT_TRUE(calls->error.has_value());
+        EXPECT_EQ(calls->error->code, c.code);
+        EXPECT_TRUE(calls->videos.empty());
+        EXPECT_EQ(manager_->videoArray()->size(), 10u);
     }
 }
 

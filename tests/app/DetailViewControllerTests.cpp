@@ -184,6 +184,10 @@ TEST_F(DetailViewControllerTest, theEndOfTheVideoFadesThePlayerOutAndReleasesIt)
             loop_.advance(ns::millis(300));
             EXPECT_EQ(vc_->rjPlayer(), nullptr);
             EXPECT_EQ(player->player(), nullptr);
+            // The move back from full screen ends after the release and puts nothing back.
+            loop_.advance(ns::millis(300));
+            EXPECT_EQ(player->superview(), nullptr);
+            EXPECT_TRUE(vc_->videoView()->subviews().empty());
         }
         EXPECT_EQ(vc_->rjPlayer(), nullptr);
         loop_.advance(ns::seconds(1));

@@ -136,10 +136,11 @@ TEST_F(PlayOrchestrationTest, aTapWhileFloatingSlidesThePlayerOutOfItsWindowInto
 }
 
 // The playing row counts as out of sight once its top lies more than a card's height above the
-// 64-point margin, or below the bottom of the screen's view; each scroll event moves the player
-// at most once, and only when it is not already where the rule puts it.
+// 64-point margin, or below the bottom of the screen's view; out of sight, or in sight without a
+// card, the player floats. Each scroll event moves the player at most once, and only when it is
+// not already where the rule puts it.
 TEST_F(PlayOrchestrationTest, scrollingMovesThePlayerBetweenItsCardAndTheFloatingWindowAtTheExactEdges) {
-    enum class Where { Card, Window, Nowhere };
+    enum class Where { Card, Window };
     struct Step {
         double offset;
         Where where;
@@ -154,6 +155,7 @@ TEST_F(PlayOrchestrationTest, scrollingMovesThePlayerBetweenItsCardAndTheFloatin
     const double top2 = 2 * kRow, top9 = 9 * kRow;
     const double upEdge = top2 - 64 + kCard;  // row 2 is still in sight here
     const double downEdge = top9 - 568;       // row 9's top on the view's bottom edge: in sight
+    const double tableBottom = top9 - 518;    // row 9's top on the table's bottom edge, over the banner
     const Case cases[] = {
         {"up past the margin and back", 2, 0,
          {{upEdge, Where::Card, false},
@@ -162,12 +164,17 @@ TEST_F(PlayOrchestrationTest, scrollingMovesThePlayerBetweenItsCardAndTheFloatin
           {upEdge, Where::Card, true},
           {0, Where::Card, false}}},
         // Between the table's bottom (raised by the banner) and the view's bottom the row counts
-        // as in sight but has no card: the player is put into nothing and then left alone.
-        {"down past the bottom and back into the banner's band", 9, 1382,
-         {{downEdge, Where::Card, false},
-          {downEdge - 0.5, Where::Window, true},
-          {downEdge, Where::Nowhere, true},
-          {1382, Where::Nowhere, false}}},
+        // as in sight but has no card: the player floats there, and goes back into the card as
+        // soon as the row has one again.
+        {"down behind the banner, past the bottom and back", 9, 1382,
+         {{tableBottom + 0.5, Where::Card, false},
+          {tableBottom, Where::Window, true},
+          {downEdge, Where::Window, false},
+          {downEdge - 0.5, Where::Window, false},
+          {downEdge, Where::Window, false},
+          {tableBottom, Where::Window, false},
+          {tableBottom + 0.5, Where::Card, true},
+          {1382, Where::Card, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,12 +192,9 @@ TEST_F(PlayOrchestrationTest, scrollingMovesThePlayerBetweenItsCardAndTheFloatin
             settle();
             switch (step.where) {
                 case Where::Card:
-                    // The card that last took it, which is the row's card while the row is on screen.
-                    ASSERT_TRUE(vc_->currentCell());
-                    EXPECT_EQ(player->superview(), vc_->currentCell()->backView());
-                    if (cell(c.row)) {
-                        EXPECT_EQ(vc_->currentCell(), cell(c.row));
-                    }
+                    ASSERT_TRUE(cell(c.row));
+                    EXPECT_EQ(vc_->currentCell(), cell(c.row));
+                    EXPECT_EQ(player->superview(), cell(c.row)->backView());
                     EXPECT_EQ(player->frame(), (ui::Rect{0, 0, 320, kCard}));
                     EXPECT_EQ(player->screenType(), RJScreenTypeCell);
                     EXPECT_FALSE(vc_->isSmallScreen());
@@ -200,10 +204,6 @@ TEST_F(PlayOrchestrationTest, scrollingMovesThePlayerBetweenItsCardAndTheFloatin
                     EXPECT_EQ(player->frame(), (ui::Rect{160, 464, 160, 104}));
                     EXPECT_EQ(player->screenType(), RJScreenTypeSmallScreen);
                     EXPECT_TRUE(vc_->isSmallScreen());
-                    break;
-                case Where::Nowhere:
-                    EXPECT_EQ(player->superview(), nullptr);
-                    EXPECT_EQ(vc_->currentCell(), nullptr);
                     break;
             }
         }
@@ -308,17 +308,48 @@ TEST_F(PlayOrchestrationTest, finishedAndClosedPlayersFadeOutAndAreReleased) {
     }
 }
 
-TEST_F(PlayOrchestrationTest, aTapDuringTheFadeReusesTheFadingPlayerWhichTheFadeThenReleases) {
-    tapPlay(0);
-    auto player = vc_->rjPlayer();
-    ns::NotificationCenter::defaultCenter().post(kRJPlayerFinishedPlayNotificationKey);
-    loop_.advance(ns::millis(100));
-    tapPlay(1);
-    EXPECT_EQ(vc_->rjPlayer(), player);
-    loop_.advance(ns::millis(250));
-    EXPECT_EQ(vc_->rjPlayer(), nullptr);
-    EXPECT_EQ(player->superview(), nullptr);
-    EXPECT_EQ(ViewController::hitsCount(), 2);
+// A play tap during the fade-out of a finished or closed video keeps the player: the fade's end
+// neither removes nor releases it, and the new video shows in the tapped card.
+TEST_F(PlayOrchestrationTest, aPlayTapDuringTheFadeOutPlaysTheNewVideoInTheSamePlayer) {
+    enum class End { Finished, FinishedInFullScreen, Closed };
+    const std::pair<const char*, End> cases[] = {
+        {"finished in the card", End::Finished},
+        {"finished in full screen", End::FinishedInFullScreen},
+        {"floating window closed", End::Closed},
+    };
+    for (const auto& [name, end] : cases) {
+        SCOPED_TRACE(name);
+        tapPlay(0);
+        auto player = vc_->rjPlayer();
+        settle();
+        if (end == End::FinishedInFullScreen) pressFullScreen();
+        if (end == End::Closed) {
+            vc_->toSmallScreen();
+            settle();
+            player->closeBtn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        } else {
+            ns::NotificationCenter::defaultCenter().post(kRJPlayerFinishedPlayNotificationKey);
+        }
+        loop_.advance(ns::millis(100));
+        ASSERT_LT(player->presentationAlpha(loop_.loop().now()), 1);
+
+        tapPlay(1);
+        loop_.advance(ns::millis(250));  // past the fade's end
+        EXPECT_EQ(vc_->rjPlayer(), player);
+        EXPECT_EQ(vc_->currentIndexPath(), (ui::IndexPath{0, 1}));
+        EXPECT_EQ(player->superview(), cell(1)->backView());
+        ASSERT_TRUE(player->player());
+        EXPECT_EQ(player->videoURLStr(), record(1).mp4_url());
+        settle();
+        EXPECT_EQ(player->superview(), cell(1)->backView());
+        EXPECT_EQ(player->screenType(), RJScreenTypeCell);
+        EXPECT_EQ(player->alpha(), 1);
+        EXPECT_EQ(player->presentationAlpha(loop_.loop().now()), 1);
+        EXPECT_EQ(player->player()->rate(), 1);
+        vc_->releaseVKPlayer();
+        settle();
+    }
+    EXPECT_FALSE(ui::Application::sharedApplication().isStatusBarHidden());
 }
 
 // A player closed in detail mode comes back to the card or to the floating window, and the

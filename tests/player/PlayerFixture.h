@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -14,14 +15,7 @@
 #include "platform/ui/Window.h"
 #include "player/RJPlayer.h"
 #include "tests/support/TestSupport.h"
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "tools/imagegen/Encoding.h"
 
 namespace playertest {
 
@@ -44,7 +38,9 @@ struct PlayerBundle {
         const int px = static_cast<int>(points * 2);
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(px) * px * 4, 0xFF);
         for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = mark;
-        stbi_write_png((dir.path() / (name + "@2x.png")).c_str(), px, px, 4, pixels.data(), px * 4);
+        const auto png = imagegen::encodePNG(px, px, 4, pixels);
+        std::ofstream(dir.path() / (name + "@2x.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
     // The name an image of this bundle was loaded by, or "" for none or an empty one.
     static std::string nameOf(const std::shared_ptr<ui::Image>& image) {

@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 #include <httplib.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -43,21 +44,24 @@ struct FinishedPlays {
     ~FinishedPlays() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 };
 
-// A one-second clip played to its end in a card-sized player: from a file path and from a
-// loopback address, also one whose scheme is written in capitals.
+// A one-second clip played to its end in a card-sized player: from the path of a file the app
+// saved in its container and from a loopback address, also one whose scheme is in capitals.
 TEST(RJPlayerFFmpeg, playsAGeneratedClipToItsEndFromAFileAndFromALoopbackAddress) {
     playertest::PlayerBundle bundle(30);
-    testsupport::TempDir dir;
+    testsupport::TempDir home;
+    testsupport::ScopedEnv homeEnv("CLIPVORA_HOME", home.str());
+    const auto dir = home.path() / "Documents";
+    std::filesystem::create_directories(dir);
     mediagen::TestMp4Options options;
     options.durationSeconds = 1.0;
     std::string error;
-    ASSERT_TRUE(mediagen::writeTestMp4(dir.path() / "one.mp4", options, &error)) << error;
+    ASSERT_TRUE(mediagen::writeTestMp4(dir / "one.mp4", options, &error)) << error;
 
-    LoopbackServer server(dir.str());
+    LoopbackServer server(dir.string());
     ASSERT_GT(server.port, 0);
 
     const std::string addresses[] = {
-        (dir.path() / "one.mp4").string(),
+        (dir / "one.mp4").string(),
         server.address("http", "one.mp4"),
         server.address("HTTP", "one.mp4"),
     };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -30,8 +32,26 @@ av::ScriptedMedia mediaOf(double seconds, ns::Nanos seekLatency = ns::millis(20)
     return media;
 }
 
+// Files the app saved in its container, for the local branch.
+struct SavedFiles {
+    testsupport::TempDir home;
+    testsupport::ScopedEnv env{"CLIPVORA_HOME", home.str()};
+    std::string root = std::filesystem::canonical(home.path()).string();
+
+    std::string save(const std::string& relative) {
+        const auto path = home.path() / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "saved media";
+        return root + "/" + relative;
+    }
+};
+
 TEST(RJPlayerPlayback, addressTakesTheRemoteBranchOnlyForAnHttpSchemeInAnyCase) {
     PlayerFixture f;
+    SavedFiles saved;
+    const std::string inHttp = saved.save("http/clip.mp4");
+    const std::string inHttps = saved.save("https:/clip.mp4");
+    const std::string plain = saved.save("Documents/clip.mp4");
     struct Case {
         std::optional<std::string> address;
         bool item;
@@ -42,10 +62,10 @@ TEST(RJPlayerPlayback, addressTakesTheRemoteBranchOnlyForAnHttpSchemeInAnyCase) 
         {"http://127.0.0.1/a.mp4", true, true, "http://127.0.0.1/a.mp4"},
         {"HTTPS://127.0.0.1/a.mp4", true, true, "HTTPS://127.0.0.1/a.mp4"},
         {"HtTp://127.0.0.1/a b.mp4", true, true, "HtTp://127.0.0.1/a%20b.mp4"},
-        {"/tmp/http/clip.mp4", true, false, "file:///tmp/http/clip.mp4"},
-        {"/tmp/https:/clip.mp4", true, false, "file:///tmp/https:/clip.mp4"},
-        {"/tmp/clip.mp4", true, false, "file:///tmp/clip.mp4"},
-        {"httpx://127.0.0.1/a.mp4", true, false, ""},
+        {inHttp, true, false, "file://" + inHttp},
+        {inHttps, true, false, "file://" + inHttps},
+        {plain, true, false, "file://" + plain},
+        {"httpx://127.0.0.1/a.mp4", false, false, ""},
         {std::nullopt, false, false, ""},
     };
     for (const auto& c : cases) {
@@ -57,6 +77,39 @@ TEST(RJPlayerPlayback, addressTakesTheRemoteBranchOnlyForAnHttpSchemeInAnyCase) 
         if (!c.url.empty()) {
             EXPECT_EQ(item->asset()->URL().absoluteString(), c.url) << what;
         }
+    }
+}
+
+// The local branch is for files the app saved: a path that leads anywhere else, however it
+// gets there, makes no item, so nothing of it is ever opened.
+TEST(RJPlayerPlayback, pathsOutsideTheAppsContainerMakeNoItem) {
+    PlayerFixture f;
+    SavedFiles saved;
+    const std::string own = saved.save("Documents/clip.mp4");
+    testsupport::TempDir elsewhere;
+    const auto other = elsewhere.path() / "other-app.mp4";
+    std::ofstream(other) << "another app's media";
+    std::filesystem::create_symlink(other, saved.home.path() / "Documents" / "link.mp4");
+
+    struct Case {
+        std::string path;
+        bool item;
+    };
+    const Case cases[] = {
+        {own, true},
+        {saved.home.str() + "/Documents/./clip.mp4", true},
+        {other.string(), false},
+        {saved.home.str() + "/Documents/link.mp4", false},
+        {saved.home.str() + "/Documents/../../" + elsewhere.path().filename().string() + "/other-app.mp4", false},
+        {saved.home.str() + "/Documents/missing.mp4", false},
+        {"/etc/passwd", false},
+        {"/proc/self/environ", false},
+        {"/dev/stdin", false},
+        {"/dev/zero", false},
+        {"file://" + own, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(f.player->getPlayItemWithURLString(c.path) != nullptr, c.item) << c.path;
     }
 }
 

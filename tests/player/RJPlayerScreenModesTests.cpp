@@ -198,4 +198,30 @@ TEST(RJPlayerScreenModes, detailMoveHappensDetachedAndEndsWithTheDetailCloseActi
     EXPECT_EQ(p.handleBackTime(), nullptr);
 }
 
+// A release while a move into a container is under way (the detail move, the floating window's
+// slide-out) ends the move without putting the view anywhere or showing its controls.
+TEST(RJPlayerScreenModes, aPlayerReleasedDuringAMoveIsNotPutIntoItsContainer) {
+    const std::pair<const char*, bool> cases[] = {{"detail move", true}, {"slide-out of the floating window", false}};
+    for (const auto& [name, detailMove] : cases) {
+        SCOPED_TRACE(name);
+        CardPlayer f;
+        RJPlayer& p = *f.player;
+        if (detailMove) {
+            p.toDetailScreen(f.detail);
+        } else {
+            p.toSmallScreen();
+            f.main.advance(ns::seconds(1));
+            p.reductionWithInterfaceOrientation(f.card);
+        }
+        f.main.advance(ns::millis(100));
+        p.releaseVKPlayer();
+
+        f.main.advance(ns::seconds(2));
+        EXPECT_EQ(p.superview(), nullptr);
+        EXPECT_TRUE(f.detail->subviews().empty());
+        EXPECT_TRUE(f.card->subviews().empty());
+        EXPECT_EQ(p.handleBackTime(), nullptr);
+    }
+}
+
 }  // namespace

@@ -46,13 +46,14 @@ struct ClipServer {
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 };
 
-// A player on scripted media with a fresh home container, and a generated clip both as a file
-// and on loopback.
+// A player on scripted media with a fresh home container, and a generated clip as a file the
+// app saved in its container, a copy of it outside, and on loopback.
 struct ThumbnailFixture : ::testing::Test {
     testsupport::TempDir home;
     testsupport::ScopedEnv homeEnv{"CLIPVORA_HOME", home.str()};
     testsupport::TempDir media;
-    fs::path clipPath = media.path() / "clip.mp4";
+    fs::path clipPath = home.path() / "Documents" / "clip.mp4";
+    fs::path outsidePath = media.path() / "clip.mp4";
     std::unique_ptr<ClipServer> server;
     std::shared_ptr<sdk::CapturingLogger> logger = std::make_shared<sdk::CapturingLogger>();
     std::unique_ptr<playertest::PlayerFixture> fixture;
@@ -63,7 +64,9 @@ struct ThumbnailFixture : ::testing::Test {
         options.width = kClipWidth;
         options.height = kClipHeight;
         std::string error;
+        fs::create_directories(clipPath.parent_path());
         ASSERT_TRUE(mediagen::writeTestMp4(clipPath, options, &error)) << error;
+        fs::copy_file(clipPath, outsidePath);
         const auto bytes = ns::FileManager::contentsAtPath(clipPath.string());
         ASSERT_TRUE(bytes);
         server = std::make_unique<ClipServer>(*bytes);
@@ -153,7 +156,8 @@ TEST_F(ThumbnailFixture, savesTheFrameAtTheRequestedTimeAsOnePngAssetAndLogsItsT
 }
 
 // Addresses and times that yield no picture save nothing and log nothing. A bare file path is
-// read as an address too, where it has no scheme, so even the clip's own path saves nothing.
+// read as an address too, where it has no scheme, so even the clip's own path saves nothing; a
+// file address outside the app's container is not read.
 TEST_F(ThumbnailFixture, savesNothingWhereTheAddressOrTimeYieldsNoPicture) {
     struct Case {
         const char* what;
@@ -162,6 +166,7 @@ TEST_F(ThumbnailFixture, savesNothingWhereTheAddressOrTimeYieldsNoPicture) {
     };
     const Case cases[] = {
         {"bare path of the clip", clipPath.string(), 0.5},
+        {"file address outside the container", "file://" + outsidePath.string(), 0.5},
         {"missing on the server", server->url("/missing.mp4"), 0.5},
         {"served bytes that are no media", server->url("/text.mp4"), 0.5},
         {"nothing listening", "http://127.0.0.1:1/clip.mp4", 0.5},

@@ -35,7 +35,8 @@ std::string publicationTime(std::size_t index) {
 
 }  // namespace
 
-Catalogue::Catalogue(std::string baseUrl, std::size_t entryCount) : base_(std::move(baseUrl)), count_(entryCount) {}
+Catalogue::Catalogue(std::string baseUrl, std::size_t entryCount, ClipSet clips)
+    : base_(std::move(baseUrl)), count_(entryCount), clips_(std::move(clips)) {}
 
 std::string Catalogue::title(std::size_t index) {
     const std::size_t word = (index / 2) % kChineseTitles.size();
@@ -43,22 +44,18 @@ std::string Catalogue::title(std::size_t index) {
     return std::string(kEnglishTitles[word]) + printf1(" #%zu", index + 1);
 }
 
-std::string Catalogue::clipName(int clip, bool hd) {
-    return "clip-" + std::to_string(clip) + (hd ? "-hd" : "") + ".mp4";
-}
-
 nlohmann::json Catalogue::entry(std::size_t i) const {
-    const int clip = static_cast<int>(i % kClipCount);
+    const std::size_t clip = clipOf(i);
     const std::string vid = printf1("VCLIP%05zu", i);
     const std::string media = base_ + "/media/";
     return {
         {"cover", base_ + printf1("/covers/%zu.png", i)},
         {"description", i % 7 == 3 ? std::string() : "示例视频 " + std::to_string(i + 1) + " · sample clip"},
-        {"length", clipSeconds(clip)},
+        {"length", clips_.clip(clip).seconds},
         {"m3u8_url", media + "clip-" + std::to_string(clip) + "/list.m3u8"},
         {"m3u8Hd_url", media + "clip-" + std::to_string(clip) + "-hd/list.m3u8"},
-        {"mp4_url", media + clipName(clip, false)},
-        {"mp4_Hd_url", media + clipName(clip, true)},
+        {"mp4_url", media + clips_.fileName(clip, false)},
+        {"mp4_Hd_url", media + clips_.fileName(clip, true)},
         {"playCount", static_cast<long long>((i * 7919) % 200000)},
         {"playersize", 1},
         {"ptime", publicationTime(i)},

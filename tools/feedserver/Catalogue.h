@@ -5,18 +5,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/feedserver/ClipSet.h"
+
 namespace feedserver {
 
 // The generated feed: entry i is the same on every run, with the keys and value types of the
 // real service's video list (numbers where the service sends numbers, also for fields the app
-// keeps as text), plus keys the app does not read.
+// keeps as text), plus keys the app does not read. Entries cycle through the clips of a set.
 class Catalogue {
 public:
-    static constexpr int kClipCount = 3;  // entries cycle through this many generated clips
     static constexpr int kPageSize = 10;
     static constexpr int kSidsPerPage = 4;
 
-    Catalogue(std::string baseUrl, std::size_t entryCount);
+    Catalogue(std::string baseUrl, std::size_t entryCount, ClipSet clips);
 
     std::size_t size() const { return count_; }
     const std::string& baseUrl() const { return base_; }
@@ -27,12 +28,14 @@ public:
     nlohmann::json page(long long offset) const;
 
     static std::string title(std::size_t index);
-    static std::string clipName(int clip, bool hd);
-    static int clipSeconds(int clip) { return 3 + clip; }
+    // The clip entry i plays.
+    std::size_t clipOf(std::size_t index) const { return index % clips_.size(); }
+    const ClipSet& clips() const { return clips_; }
 
 private:
     std::string base_;
     std::size_t count_;
+    ClipSet clips_;
 };
 
 }  // namespace feedserver

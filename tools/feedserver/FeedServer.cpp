@@ -13,7 +13,9 @@
 #include "tools/feedserver/Catalogue.h"
 #include "tools/feedserver/CoverArt.h"
 #include "tools/feedserver/FaultBodies.h"
+#include "tools/feedserver/LocalListener.h"
 #include "tools/feedserver/MediaShelf.h"
+#include "tools/feedserver/NameTable.h"
 
 namespace feedserver {
 namespace {
@@ -21,7 +23,7 @@ namespace {
 constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kJson = "application/json; charset=utf-8";
 
-constexpr std::array<std::pair<Fault, std::string_view>, 7> kFaultNames = {{
+constexpr NameTable<Fault, 7> kFaultNames = {{
     {Fault::None, "none"},
     {Fault::ServerError, "server-error"},
     {Fault::Garbage, "garbage"},
@@ -40,17 +42,9 @@ std::optional<long long> parseNumber(const std::string& text) {
 
 }  // namespace
 
-std::optional<Fault> faultFromName(std::string_view name) {
-    for (const auto& [fault, text] : kFaultNames)
-        if (text == name) return fault;
-    return std::nullopt;
-}
+std::optional<Fault> faultFromName(std::string_view name) { return valueNamed(kFaultNames, name); }
 
-std::string_view faultName(Fault fault) {
-    for (const auto& [f, text] : kFaultNames)
-        if (f == fault) return text;
-    return "none";
-}
+std::string_view faultName(Fault fault) { return nameOf(kFaultNames, fault); }
 
 struct FeedServer::Impl {
     FeedServerOptions options;
@@ -59,6 +53,8 @@ struct FeedServer::Impl {
     std::atomic<bool> loopEnded{false};
     int port = 0;
     std::optional<Catalogue> catalogue;
+    LocalListener localService;
+    std::optional<Hostility> hostility;
 
     std::mutex mutex;  // guards fault, slowDelay and stopping
     std::condition_variable stopped;
@@ -69,6 +65,7 @@ struct FeedServer::Impl {
     void routes();
     void servePage(const httplib::Request& req, httplib::Response& res);
     void serveCover(const httplib::Request& req, httplib::Response& res);
+    bool attacked(httplib::Response& res) const { return hostility && hostility->answerSideRoute(res); }
     // Answers false when the server stops during the wait.
     bool waitFor(std::chrono::milliseconds delay);
 };
@@ -91,7 +88,8 @@ void FeedServer::Impl::servePage(const httplib::Request& req, httplib::Response&
         current = fault;
         delay = slowDelay;
     }
-    const nlohmann::json page = catalogue->page(*offset);
+    nlohmann::json page = catalogue->page(*offset);
+    if (hostility && hostility->answerPage(page, res)) return;
     switch (current) {
     case Fault::ServerError:
         res.status = 500;
@@ -146,12 +144,15 @@ void FeedServer::Impl::routes() {
         res.set_content(CoverArt::houseAd(), "image/png");
     });
     server.Get(kOnlineParamsPath, [this](const httplib::Request&, httplib::Response& res) {
+        if (attacked(res)) return;
         res.set_content(nlohmann::json(options.onlineParams).dump(), kJson);
     });
-    server.Get(kProbePath, [](const httplib::Request&, httplib::Response& res) {
+    server.Get(kProbePath, [this](const httplib::Request&, httplib::Response& res) {
+        if (attacked(res)) return;
         res.set_content("ok\n", "text/plain");
     });
     if (!options.mediaDir.empty()) server.set_mount_point("/media", options.mediaDir.string());
+    if (hostility) hostility->routes(server);
 }
 
 FeedServer::FeedServer(FeedServerOptions options) : impl_(std::make_unique<Impl>()) {
@@ -165,7 +166,7 @@ FeedServer::~FeedServer() { stop(); }
 bool FeedServer::start(std::string* error) {
     Impl& d = *impl_;
     if (d.thread.joinable()) return true;
-    if (!d.options.mediaDir.empty() && !MediaShelf(d.options.mediaDir).prepare(error)) return false;
+    if (!d.options.mediaDir.empty() && !MediaShelf(d.options.mediaDir, d.options.clips).prepare(error)) return false;
     // The library's default shares the port with any other listener (SO_REUSEPORT); a taken
     // port must fail instead of splitting the requests between two servers.
     d.server.set_socket_options([](socket_t sock) {
@@ -178,7 +179,15 @@ bool FeedServer::start(std::string* error) {
         if (error) *error = "cannot bind " + std::string(kHost) + ":" + std::to_string(d.options.port);
         return false;
     }
-    d.catalogue.emplace(baseUrl(), d.options.entries);
+    d.catalogue.emplace(baseUrl(), d.options.entries, d.options.clips);
+    if (d.options.attack != Attack::None) {
+        if (!d.localService.start()) {
+            if (error) *error = "cannot start the local service";
+            return false;
+        }
+        d.hostility.emplace(d.options.attack, baseUrl(), d.options.localFiles, d.localService.port(),
+                            [&d](std::chrono::milliseconds delay) { return d.waitFor(delay); });
+    }
     d.routes();
     d.thread = std::thread([&d] {
         d.server.listen_after_bind();
@@ -200,6 +209,7 @@ void FeedServer::stop() {
     d.stopped.notify_all();
     d.server.stop();
     d.thread.join();
+    d.localService.stop();
 }
 
 int FeedServer::port() const { return impl_->port; }
@@ -209,6 +219,8 @@ std::string FeedServer::baseUrl() const { return "http://" + std::string(kHost) 
 std::string FeedServer::pagePath(long long offset) { return "/nc/video/home/" + std::to_string(offset) + "-10.html"; }
 
 std::string FeedServer::pageUrl(long long offset) const { return baseUrl() + pagePath(offset); }
+
+int FeedServer::foreignContacts() const { return impl_->localService.contacts(); }
 
 void FeedServer::setFault(Fault fault, std::chrono::milliseconds slowDelay) {
     std::lock_guard lock(impl_->mutex);

@@ -8,6 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "tools/feedserver/Hostility.h"
+
+#include "tools/feedserver/ClipSet.h"
 
 namespace feedserver {
 
@@ -29,8 +34,11 @@ struct FeedServerOptions {
     int port = 0;                       // 0: any free port
     std::size_t entries = 5010;         // enough for every offset the feed screen draws
     std::filesystem::path mediaDir;     // empty: no clips are generated or served
+    ClipSet clips = ClipSet::quick();   // what the entries play
     Fault fault = Fault::None;
     std::chrono::milliseconds slowDelay{3000};
+    Attack attack = Attack::None;
+    std::vector<std::string> localFiles;  // files the attacks name, besides the system's own
     std::map<std::string, std::string> onlineParams = {
         {"SecondsOfHomeInterstitialAd", "5"},
         {"HowManyHitsForOneInterstitialAd", "3"},
@@ -61,6 +69,8 @@ public:
     static std::string pagePath(long long offset);
 
     void setFault(Fault fault, std::chrono::milliseconds slowDelay = std::chrono::milliseconds(3000));
+    // How often the attacks' local service was reached (it should never be).
+    int foreignContacts() const;
 
 private:
     struct Impl;

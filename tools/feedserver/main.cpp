@@ -1,5 +1,5 @@
 // The sample feed on loopback, for the demo and by hand:
-//   feedserver [--port N] [--entries N] [--media DIR] [--fault NAME] [--delay-ms N]
+//   feedserver [--port N] [--entries N] [--media DIR] [--fault NAME] [--delay-ms N] [--attack NAME]
 #include <unistd.h>
 
 #include <csignal>
@@ -17,8 +17,11 @@ volatile std::sig_atomic_t gQuit = 0;
 void onSignal(int) { gQuit = 1; }
 
 int usage() {
-    std::cerr << "usage: feedserver [--port N] [--entries N] [--media DIR] [--fault NAME] [--delay-ms N]\n"
-                 "faults: none server-error garbage top-level-array wrong-types slow closed-mid-body\n";
+    std::cerr << "usage: feedserver [--port N] [--entries N] [--media DIR] [--fault NAME] [--delay-ms N] [--attack NAME]\n"
+                 "faults: none server-error garbage top-level-array wrong-types slow closed-mid-body\n"
+                 "attacks:";
+    for (auto attack : feedserver::allAttacks()) std::cerr << " " << feedserver::attackName(attack);
+    std::cerr << "\n";
     return 2;
 }
 
@@ -35,6 +38,7 @@ bool parse(int argc, char** argv, feedserver::FeedServerOptions& o) {
         else if (flag == "--delay-ms" && isNumber) o.slowDelay = std::chrono::milliseconds(number);
         else if (flag == "--media") o.mediaDir = value;
         else if (flag == "--fault" && feedserver::faultFromName(value)) o.fault = *feedserver::faultFromName(value);
+        else if (flag == "--attack" && feedserver::attackFromName(value)) o.attack = *feedserver::attackFromName(value);
         else return false;
     }
     return true;
@@ -45,6 +49,9 @@ bool parse(int argc, char** argv, feedserver::FeedServerOptions& o) {
 int main(int argc, char** argv) {
     feedserver::FeedServerOptions options;
     options.mediaDir = "feedserver-media";
+    // Clips long enough to try the player's controls, floating window and full screen; the
+    // first start makes them, later ones find them in the directory.
+    options.clips = feedserver::ClipSet::sample();
     if (!parse(argc, argv, options)) return usage();
     feedserver::FeedServer server(options);
     std::string error;

@@ -7,6 +7,8 @@ extern "C" {
 }
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace mediagen {
 namespace {
@@ -52,6 +54,13 @@ int rotationOf(const AVStream* stream) {
     return static_cast<int>(((degrees % 360) + 360) % 360);
 }
 
+// A stream's start and length in seconds; 0 for what the container does not say.
+std::pair<double, double> spanOf(const AVStream* stream) {
+    const double tb = av_q2d(stream->time_base);
+    return {stream->start_time == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(stream->start_time) * tb,
+            stream->duration == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(stream->duration) * tb};
+}
+
 }  // namespace
 
 MediaProbe probeMedia(const std::filesystem::path& path) {
@@ -66,6 +75,7 @@ MediaProbe probeMedia(const std::filesystem::path& path) {
         probe.hasAudio = true;
         probe.audioCodec = avcodec_get_name(fc->streams[audio]->codecpar->codec_id);
         probe.audioChannels = fc->streams[audio]->codecpar->ch_layout.nb_channels;
+        std::tie(probe.audioStartSeconds, probe.audioDurationSeconds) = spanOf(fc->streams[audio]);
     }
     const int video = av_find_best_stream(fc, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video >= 0) {
@@ -75,6 +85,7 @@ MediaProbe probeMedia(const std::filesystem::path& path) {
         probe.width = par->width;
         probe.height = par->height;
         probe.rotationDegrees = rotationOf(fc->streams[video]);
+        std::tie(probe.videoStartSeconds, probe.videoDurationSeconds) = spanOf(fc->streams[video]);
         decodeVideo(fc, video, probe);
     }
     avformat_close_input(&fc);

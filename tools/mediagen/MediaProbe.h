@@ -21,6 +21,11 @@ struct MediaProbe {
     double startSeconds = 0;       // the container's start time
     int audioChannels = 0;
     int rotationDegrees = 0;       // clockwise turn the display matrix asks for, 0 to 270
+    // Each stream's own start and length as a player shows them (edit lists applied); 0 when unknown.
+    double videoStartSeconds = 0;
+    double videoDurationSeconds = 0;
+    double audioStartSeconds = 0;
+    double audioDurationSeconds = 0;
 };
 
 // Opens the file with libavformat and decodes its best video stream, so tests can tell a

@@ -112,4 +112,19 @@ void BM_RenderScreenFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderScreenFrame)->Arg(48)->Arg(120)->Unit(benchmark::kMillisecond);
 
+// One frame of a card's title as the feed sends it: the argument is the title's length in
+// bytes. Only what the label can show is laid out, so a title of a megabyte costs what a line does.
+void BM_RenderLongTitleFrame(benchmark::State& state) {
+    std::string title;
+    while (title.size() < static_cast<std::size_t>(state.range(0))) title += "城市夜景延时摄影 Night city time-lapse ";
+    auto root = ui::View::initWithFrame({0, 0, kScreen.width, 33});
+    root->addSubview(label({15, 0, kScreen.width - 30, 33}, title, 17, ui::Color::whiteColor()));
+    render::Renderer renderer;
+    render::Offscreen canvas({kScreen.width, 33}, 2);
+    for (auto _ : state) {
+        canvas.draw(renderer, *root, 0);
+    }
+}
+BENCHMARK(BM_RenderLongTitleFrame)->Arg(100)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/PlayerLayer.h"
 #include "platform/ui/View.h"
 #include "tests/platform/render/RenderTestSupport.h"
@@ -303,6 +304,27 @@ TEST_F(VideoScreen, aTurnedPictureIsDrawnUprightAtItsPresentationSize) {
     expectProbes(shot(), {{40, 25, kRed}, {60, 25, kBlue}});
     turned->rotationDegrees = 180;
     expectProbes(shot(), {{10, 5, kBlue}, {90, 45, kRed}});
+}
+
+// A picture that frames no longer draw gives up its converted copy after a few frames, while
+// the image itself lives on (in an image cache); shown again, it draws as before.
+TEST_F(Screen, anImageOutOfSightForAWhileLetsItsConvertedCopyGo) {
+    auto pixels = std::vector<std::uint8_t>(4 * 4 * 4, 0);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i + 2] = pixels[i + 3] = 255;  // opaque blue
+    auto image = ui::Image::imageWithPixels(4, 4, pixels);
+    auto cover = ui::ImageView::create({10, 10, 40, 40});
+    cover->setImage(image);
+    root->addSubview(cover);
+    shot();
+    EXPECT_EQ(renderer.cachedSurfaceCount(), 1u);
+
+    cover->setHidden(true);
+    for (int frame = 0; frame < 20; ++frame) shot();
+    EXPECT_EQ(renderer.cachedSurfaceCount(), 0u);
+
+    cover->setHidden(false);
+    expectProbes(shot(), {{30, 30, kBlue}, {60, 60, kWhite}});
+    EXPECT_EQ(renderer.cachedSurfaceCount(), 1u);
 }
 
 TEST_F(Screen, snapshotHasTheScaledPixelSizeAndAPngRoundTrips) {

@@ -31,6 +31,19 @@ inline void click(ui::Point p, double scale = 2) {
     }
 }
 
+// The mouse wheel turned over a point of the window by whole notches: positive turns it away
+// from the user, which shows what is above.
+inline void wheel(ui::Point p, int notches, double scale = 2) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.y = notches;
+    e.wheel.preciseY = static_cast<float>(notches);
+    e.wheel.mouseX = static_cast<Sint32>(p.x * scale);
+    e.wheel.mouseY = static_cast<Sint32>(p.y * scale);
+    push(e);
+}
+
 inline void windowEvent(SDL_WindowEventID id) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;

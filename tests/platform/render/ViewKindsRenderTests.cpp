@@ -187,6 +187,68 @@ TEST_F(Canvas, textWiderThanItsLabelShrinksRatherThanEndingInAnEllipsis) {
     }
 }
 
+// A text of megabytes shows exactly what a beginning of it shows that overflows the same box,
+// also where that beginning is laid out whole: the rest is never laid out, and not missed.
+struct HugeTextCase {
+    const char* name;
+    int lines;         // label's number of lines; -1 for a button title
+    bool shrinks;
+    double fontSize;
+    ui::Rect frame;
+    std::size_t shown;  // characters of the beginning, more than fit the box
+};
+
+class HugeText : public Canvas, public ::testing::WithParamInterface<HugeTextCase> {
+protected:
+    std::shared_ptr<ui::View> viewWith(const std::string& text) {
+        const auto& c = GetParam();
+        if (c.lines < 0) {
+            auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+            button->setFrame(c.frame);
+            button->setTitle(text, ui::ControlStateBits::Normal);
+            button->setTitleColor(Color::blackColor(), ui::ControlStateBits::Normal);
+            button->setTitleFont(ui::Font::systemFontOfSize(c.fontSize));
+            return button;
+        }
+        auto l = label(c.frame, text);
+        l->setFont(ui::Font::systemFontOfSize(c.fontSize));
+        l->setNumberOfLines(c.lines);
+        l->setAdjustsFontSizeToFitWidth(c.shrinks);
+        return l;
+    }
+    render::Bitmap shotOf(const std::string& text) {
+        root = ui::View::initWithFrame({0, 0, 100, 100});
+        root->setBackgroundColor(Color::whiteColor());
+        root->addSubview(viewWith(text));
+        return shot();
+    }
+};
+
+TEST_P(HugeText, showsWhatItsBeginningShows) {
+    std::string beginning;
+    for (std::size_t i = 0; i < GetParam().shown; ++i) beginning += i % 40 == 39 ? "\n" : i % 7 == 6 ? " " : "城";
+    std::string huge = beginning;
+    while (huge.size() < (std::size_t{2} << 20)) huge += "末尾 end\n";
+
+    const auto expected = shotOf(beginning);
+    const auto actual = shotOf(huge);
+    ASSERT_GT(inkIn(expected, 0, 0, 200, 200), 0);
+    int differing = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) differing += !(expected.pixel(x, y) == actual.pixel(x, y));
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renderer, HugeText,
+    ::testing::Values(HugeTextCase{"oneLineShrinking", 1, true, 17, {0, 10, 100, 20}, 60},
+                      HugeTextCase{"oneLine", 1, false, 20, {0, 10, 100, 30}, 30},
+                      HugeTextCase{"wrapping", 0, false, 10, {0, 0, 100, 100}, 300},
+                      HugeTextCase{"threeLines", 3, false, 12, {0, 0, 100, 100}, 200},
+                      HugeTextCase{"buttonTitle", -1, false, 17, {0, 30, 100, 30}, 40}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Canvas, buttonShowsTheImageOfItsStateAtItsPointSizeCentred) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setFrame({20, 20, 60, 60});

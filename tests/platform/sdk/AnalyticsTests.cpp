@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
@@ -19,10 +21,14 @@ using feedserver::FeedServerOptions;
 constexpr const char* kSeconds = "SecondsOfHomeInterstitialAd";
 constexpr const char* kHits = "HowManyHitsForOneInterstitialAd";
 
-std::unique_ptr<FeedServer> startServer(std::map<std::string, std::string> params, Fault fault = Fault::None) {
+std::unique_ptr<FeedServer> startServer(std::map<std::string, std::string> params, Fault fault = Fault::None,
+                                        feedserver::Attack attack = feedserver::Attack::None,
+                                        std::vector<std::string> localFiles = {}) {
     FeedServerOptions options;
     options.entries = 300;
     options.fault = fault;
+    options.attack = attack;
+    options.localFiles = std::move(localFiles);
     options.onlineParams = std::move(params);
     auto server = std::make_unique<FeedServer>(std::move(options));
     std::string error;
@@ -76,6 +82,14 @@ TEST_F(AnalyticsTest, aLaterLaunchReadsTheLastGoodRefreshWhateverBecameOfItsOwn)
     auto garbage = startServer({}, Fault::Garbage);
     auto array = startServer({}, Fault::TopLevelArray);
     auto cut = startServer({}, Fault::ClosedMidBody);
+    // A hostile endpoint: parameter files that never end or inflate past their cap, and one that
+    // redirects to a local file of parameters.
+    testsupport::TempDir dir;
+    const std::string localParams = (dir.path() / "params.json").string();
+    std::ofstream(localParams) << R"({"SecondsOfHomeInterstitialAd": "99"})";
+    auto endless = startServer({}, Fault::None, feedserver::Attack::EndlessBodies);
+    auto bomb = startServer({}, Fault::None, feedserver::Attack::CompressedBombs);
+    auto redirect = startServer({}, Fault::None, feedserver::Attack::ForeignRedirects, {localParams});
     auto closed = startServer({});
     const std::string closedUrl = closed->baseUrl() + FeedServer::kOnlineParamsPath;
     closed->stop();
@@ -92,6 +106,9 @@ TEST_F(AnalyticsTest, aLaterLaunchReadsTheLastGoodRefreshWhateverBecameOfItsOwn)
         {"garbage body", garbage->pageUrl(0)},
         {"top-level array", array->pageUrl(0)},
         {"connection cut mid-body", cut->pageUrl(0)},
+        {"endless", endless->baseUrl() + FeedServer::kOnlineParamsPath},
+        {"compressed bomb", bomb->baseUrl() + FeedServer::kOnlineParamsPath},
+        {"redirect to a local file", redirect->baseUrl() + FeedServer::kOnlineParamsPath},
     };
     for (const auto& c : cases) EXPECT_EQ(launchAndRefresh(c.endpoint, kSeconds), "7") << c.what;
 

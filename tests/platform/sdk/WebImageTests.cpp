@@ -17,7 +17,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/sdk/WebImageManager.h"
 #include "tests/support/TestSupport.h"
+#include "platform/ui/Screen.h"
 #include "tools/feedserver/CoverArt.h"
+#include "tools/feedserver/HostileBodies.h"
 
 namespace {
 
@@ -25,7 +27,8 @@ using namespace std::chrono_literals;
 
 // Serves drawn covers on loopback. "/cover/N.png" answers at once; "/gate/N.png" waits until the
 // test opens gate N; "/missing.png" is a 404, "/garbage.png" no image; "/timeout-once.png" keeps
-// its first caller waiting past any time-out, then answers at once.
+// its first caller waiting past any time-out, then answers at once. "/huge.png" is 1600 x 1200
+// pixels, "/absurd.png" 12000 x 12000; "/bomb.png" inflates to 64 MiB and "/large.png" is 9 MiB.
 class CoverServer {
 public:
     CoverServer() {
@@ -46,6 +49,22 @@ public:
         server_.Get("/garbage.png", [this](const httplib::Request& req, httplib::Response& res) {
             count(req.path);
             res.set_content("these bytes are no picture", "image/png");
+        });
+        server_.Get("/huge.png", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(huge_, "image/png");
+        });
+        server_.Get("/absurd.png", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req.path);
+            res.set_content(absurd_, "image/png");
+        });
+        server_.Get("/bomb.png", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req.path);
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(bomb_, "application/octet-stream");
+        });
+        server_.Get("/large.png", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req.path);
+            res.set_content(large_, "image/png");
         });
         server_.Get("/timeout-once.png", [this](const httplib::Request& req, httplib::Response& res) {
             if (count(req.path) == 1) waitForGate(req.path);
@@ -106,6 +125,10 @@ private:
         changed_.wait_for(lock, 20s, [&] { return allOpen_ || open_.count(path); });
     }
 
+    const std::string huge_ = feedserver::HostileBodies::flatPng(1600, 1200);
+    const std::string absurd_ = feedserver::HostileBodies::flatPng(12000, 12000);
+    const std::string bomb_ = feedserver::HostileBodies::gzipBomb(64u << 20);
+    const std::string large_ = std::string(9u << 20, 'L');
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -219,11 +242,15 @@ TEST_F(WebImageTest, failedAddressIsNotTriedAgainButATimeOutIs) {
     const Case cases[] = {
         {"/missing.png", false},
         {"/garbage.png", false},
+        {"/absurd.png", false},
+        {"/bomb.png", false},
+        {"/large.png", false},
         {"/timeout-once.png", true},
     };
-    auto manager = makeManager(ns::millis(400));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
+        // Only the address that is to time out gets a short time; the others fail on their own.
+        auto manager = makeManager(c.triedAgain ? ns::millis(400) : sdk::WebImageManager::kDefaultTimeout);
         const auto stub = placeholder();
         auto first = ui::ImageView::create();
         EXPECT_NE(loadAndWait(*manager, first, c.path, stub), std::nullopt);
@@ -243,6 +270,23 @@ TEST_F(WebImageTest, failedAddressIsNotTriedAgainButATimeOutIs) {
         loop_.drain();
         EXPECT_EQ(server_.requests(c.path), c.triedAgain ? 2 : 1);
     }
+}
+
+// A cover many times the card's size comes out with about the pixels the card shows and the
+// cover's own size in points.
+TEST_F(WebImageTest, largeCoverIsDecodedNoLargerThanItsViewShows) {
+    auto manager = makeManager();
+    auto view = ui::ImageView::create();
+    view->setFrame({0, 0, 160, 90});
+    const ui::Size shown = ui::Screen::mainScreen().pixelSize({160, 90});
+    ASSERT_EQ(loadAndWait(*manager, view, "/huge.png"), std::nullopt);
+    const auto image = view->image();
+    ASSERT_NE(image, nullptr);
+    EXPECT_GE(image->pixelWidth(), shown.width);
+    EXPECT_GE(image->pixelHeight(), shown.height);
+    EXPECT_LE(image->pixelWidth() * image->pixelHeight(), 4 * shown.width * shown.height);
+    EXPECT_NEAR(image->size().width, 1600, 8);
+    EXPECT_NEAR(image->size().height, 1200, 8);
 }
 
 // A new manager (a new process) finds the bytes on disk; a cache file that no longer decodes is

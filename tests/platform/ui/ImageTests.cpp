@@ -5,30 +5,35 @@
 
 #include "platform/ui/Image.h"
 #include "tests/support/TestSupport.h"
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "tools/feedserver/HostileBodies.h"
+#include "tools/imagegen/Encoding.h"
 
 namespace {
 
-// A PNG of w x h pixels, all of one colour, encoded by our own test.
-std::vector<std::uint8_t> png(int w, int h, std::uint32_t rgba) {
+// A PNG of the pixels (0xRRGGBBAA, row by row), encoded by our own test.
+std::vector<std::uint8_t> png(int w, int h, const std::vector<std::uint32_t>& colours) {
     std::vector<std::uint8_t> pixels;
-    for (int i = 0; i < w * h; ++i) {
+    for (std::uint32_t rgba : colours) {
         for (int shift : {24, 16, 8, 0}) pixels.push_back(static_cast<std::uint8_t>(rgba >> shift));
     }
-    std::vector<std::uint8_t> out;
-    stbi_write_png_to_func([](void* ctx, void* data, int size) {
-        auto* v = static_cast<std::vector<std::uint8_t>*>(ctx);
-        v->insert(v->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-    }, &out, w, h, 4, pixels.data(), w * 4);
-    return out;
+    return imagegen::encodePNG(w, h, 4, pixels);
 }
+
+// A JPEG of w x h pixels of one colour (0xRRGGBBAA, alpha unused).
+std::vector<std::uint8_t> jpeg(int w, int h, std::uint32_t rgb) {
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < w * h; ++i) {
+        for (int shift : {24, 16, 8}) pixels.push_back(static_cast<std::uint8_t>(rgb >> shift));
+    }
+    return imagegen::encodeJPEG(w, h, 3, pixels);
+}
+
+// A PNG of w x h pixels, all of one colour.
+std::vector<std::uint8_t> png(int w, int h, std::uint32_t rgba) {
+    return png(w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h, rgba));
+}
+
+std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -80,6 +85,85 @@ TEST(Image, mainBundleIsTheConfiguredDirectory) {
     write(bundle.path() / "logo.png", png(4, 2, 0x808080FF));
     testsupport::ScopedEnv env("CLIPVORA_BUNDLE_DIR", bundle.str());
     EXPECT_EQ(ui::Image::imageNamed("logo")->size(), (ui::Size{4, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+// Large images come out with no more pixels than the view needs, and the same size in points;
+// an image past the pixel limit is refused from its header alone.
+TEST(ImageDecoding, largeImagesAreReducedToWhatTheViewShowsAndAbsurdOnesRefused) {
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+        std::vector<std::uint8_t> data;
+        double scale;
+        ui::Size fit;
+        int pixelWidth;  // 0: refused
+        int pixelHeight;
+    };
+    const auto widePng = png(1000, 600, 0x336699FF);
+    const auto wideJpeg = jpeg(1000, 600, 0x336699FF);
+    const Case cases[] = {
+        {"no fit given", 1000, 600, widePng, 1, {}, 1000, 600},
+        {"three times the view", 1000, 600, widePng, 1, {320, 180}, 333, 200},
+        {"a @2x image", 1000, 600, widePng, 2, {320, 180}, 333, 200},
+        {"taller than the view only", 1000, 600, widePng, 1, {2000, 100}, 1000, 600},
+        {"smaller than the view", 100, 60, png(100, 60, 0x336699FF), 1, {320, 180}, 100, 60},
+        {"a JPEG", 1000, 600, wideJpeg, 1, {}, 1000, 600},
+        {"a JPEG three times the view", 1000, 600, wideJpeg, 1, {320, 180}, 500, 300},
+        {"a JPEG ten times the view", 1600, 960, jpeg(1600, 960, 0x336699FF), 2, {160, 96}, 200, 120},
+        {"at the limit", 4096, 4096, bytes(feedserver::HostileBodies::flatPng(4096, 4096)), 1, {}, 4096, 4096},
+        {"past the limit", 4097, 4096, bytes(feedserver::HostileBodies::flatPng(4097, 4096)), 1, {640, 1136}, 0, 0},
+        {"a bomb", 12000, 12000, bytes(feedserver::HostileBodies::flatPng(12000, 12000)), 1, {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto image = ui::Image::imageWithData(c.data, c.scale, c.fit);
+        if (c.pixelWidth == 0) {
+            EXPECT_EQ(image, nullptr);
+            continue;
+        }
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->pixelWidth(), c.pixelWidth);
+        EXPECT_EQ(image->pixelHeight(), c.pixelHeight);
+        // The size in points is kept, but for a strip narrower than the factor cut from the edge.
+        const double factor = static_cast<double>(c.height) / c.pixelHeight;
+        EXPECT_NEAR(image->size().width, c.width / c.scale, factor / c.scale);
+        EXPECT_NEAR(image->size().height, c.height / c.scale, factor / c.scale);
+    }
+}
+
+// Whole or reduced while it decodes, a JPEG keeps its colours and comes out opaque.
+TEST(ImageDecoding, jpegKeepsItsColoursWholeOrReduced) {
+    for (ui::Size fit : {ui::Size{}, ui::Size{8, 8}}) {
+        const auto image = ui::Image::imageWithData(jpeg(64, 64, 0x336699FF), 1, fit);
+        ASSERT_NE(image, nullptr);
+        const auto& p = image->rgba();
+        const std::size_t middle = (static_cast<std::size_t>(image->pixelHeight() / 2) * image->pixelWidth() + image->pixelWidth() / 2) * 4;
+        EXPECT_NEAR(p[middle], 0x33, 4);
+        EXPECT_NEAR(p[middle + 1], 0x66, 4);
+        EXPECT_NEAR(p[middle + 2], 0x99, 4);
+        EXPECT_EQ(p[middle + 3], 255);
+    }
+}
+
+// Each block of pixels becomes its average, colour weighted by alpha: clear pixels lend no
+// colour, only transparency.
+TEST(ImageDecoding, reductionAveragesColourByAlpha) {
+    const std::vector<std::uint32_t> pixels = {
+        0xFF0000FF, 0xFF0000FF, 0x00FF0000, 0x00FF0000,
+        0xFF0000FF, 0x0000FF00, 0x00FF00FF, 0x0000FFFF,
+    };
+    const auto image = ui::Image::imageWithData(png(4, 2, pixels), 1, {2, 1});
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->pixelWidth(), 2);
+    ASSERT_EQ(image->pixelHeight(), 1);
+    const auto& rgba = image->rgba();
+    EXPECT_EQ(std::vector<int>(rgba.begin(), rgba.begin() + 4), (std::vector<int>{255, 0, 0, 191}));
+    EXPECT_EQ(std::vector<int>(rgba.begin() + 4, rgba.end()), (std::vector<int>{0, 128, 128, 128}));
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST_F(FeedServerTest, clipsAreGeneratedOnceAndDecodeWithTheAdvertisedLength) {
     startServer(o);
     const json page = getJson(FeedServer::pagePath(0));
     testsupport::TempDir downloads;
-    for (int i = 0; i < feedserver::Catalogue::kClipCount; ++i) {
+    for (std::size_t i = 0; i < o.clips.size(); ++i) {
         const json& e = page["videoList"][i];
         for (const char* key : {"mp4_url", "mp4_Hd_url"}) {
             const std::string url = e[key];
@@ -205,7 +205,7 @@ TEST_F(FeedServerTest, clipsAreGeneratedOnceAndDecodeWithTheAdvertisedLength) {
             EXPECT_GT(probe.decodedVideoFrames, 0) << url;
         }
     }
-    const auto clip = o.mediaDir / feedserver::Catalogue::clipName(0, false);
+    const auto clip = o.mediaDir / o.clips.fileName(0, false);
     const auto madeAt = std::filesystem::last_write_time(clip);
     server_.reset();
     startServer(o);
