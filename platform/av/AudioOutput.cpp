@@ -22,9 +22,11 @@ struct OutputSlot {
     std::weak_ptr<AudioOutput> output;
 };
 
+// Never destroyed: a player torn down off the main thread may still ask for the output while
+// the process exits.
 OutputSlot& slot() {
-    static OutputSlot s;
-    return s;
+    static auto* s = new OutputSlot;
+    return *s;
 }
 
 }  // namespace
