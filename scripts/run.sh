@@ -13,19 +13,11 @@ log=$(mktemp)
 # The first start generates the sample clips into build/feedserver-media (about 20 s on two cores);
 # later starts find them there.
 echo "starting the sample feed"
-build/tools/feedserver/feedserver --port 0 --media build/feedserver-media >"$log" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$log"' EXIT
-port=
-for _ in $(seq 600); do
-  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$log")
-  [ -n "$port" ] && break
-  kill -0 "$server" 2>/dev/null || { cat "$log" >&2; exit 1; }
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the sample feed server did not start" >&2; exit 1; }
+source scripts/lib/feedserver.sh
+trap 'kill "${feedserver_pid:-}" 2>/dev/null; wait "${feedserver_pid:-}" 2>/dev/null; rm -f "$log"' EXIT
+start_feedserver build build/feedserver-media "$log"
 
-base="http://127.0.0.1:$port"
+base="http://127.0.0.1:$feedserver_port"
 export CLIPVORA_FEED_HOST="$base"
 export CLIPVORA_AD_ENDPOINT="$base/ads"
 export CLIPVORA_ANALYTICS_ENDPOINT="$base/online_params.json"

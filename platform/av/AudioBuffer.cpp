@@ -71,8 +71,24 @@ void AudioBuffer::restartAt(ns::Nanos position_ns) {
 }
 
 void AudioBuffer::setRunning(bool running) {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(mutex_);
+        if (running_ == running) return;
+        running_ = running;
+        hook = runningHook_;
+    }
+    if (hook) hook();
+}
+
+bool AudioBuffer::isRunning() const {
     std::lock_guard lock(mutex_);
-    running_ = running;
+    return running_;
+}
+
+void AudioBuffer::setRunningHook(std::function<void()> hook) {
+    std::lock_guard lock(mutex_);
+    runningHook_ = std::move(hook);
 }
 
 ns::Nanos AudioBuffer::position_ns() const {

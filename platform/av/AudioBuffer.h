@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
     // The clock goes on from this position, counting afresh.
     void restartAt(ns::Nanos position_ns);
     void setRunning(bool running);
+    bool isRunning() const;
+    // Called (outside the buffer's lock) whenever the running state changes; the output that
+    // plays the buffer opens its device only while some buffer runs.
+    void setRunningHook(std::function<void()> hook);
     ns::Nanos position_ns() const;
     void abort();
 
@@ -56,6 +61,7 @@ private:
     std::int64_t playedFrames_ = 0;  // frames the device took while running since then
     bool running_ = false;
     bool aborted_ = false;
+    std::function<void()> runningHook_;
 };
 
 }  // namespace av

@@ -18,6 +18,9 @@ public:
     // The system's output device, pulling from the callback until the sink goes; nothing when
     // there is no device (no sound system, a headless test run).
     static std::unique_ptr<AudioSink> openDefault(Pull pull);
+    // A thread that opened or closed devices calls this as it ends: the sound library keeps some
+    // state for each thread that calls it.
+    static void releaseThreadState();
 };
 
 }  // namespace av

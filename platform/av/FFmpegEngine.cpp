@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "platform/av/AudioBuffer.h"
-#include "platform/av/AudioSink.h"
-#include "platform/av/FFmpegPipeline.h"
 #include "platform/av/FrameQueue.h"
 #include "platform/av/PlaybackClock.h"
 #include "platform/foundation/Dispatch.h"
@@ -15,168 +13,198 @@ namespace av {
 
 namespace {
 
-constexpr std::size_t kQueuedFrames = 6;
-constexpr ns::Nanos kAudioBuffered_ns = ns::millis(500);
+constexpr std::size_t kQueuedPictures = 4;
 constexpr ns::Nanos kLikelyToKeepUpAhead_ns = ns::seconds(2);
-constexpr ns::Nanos kEndRecheck_ns = ns::millis(10);
+// The audio clock may run a little behind the loop's estimate: look again this soon.
+constexpr ns::Nanos kRecheck_ns = ns::millis(10);
 
 }  // namespace
 
-FFmpegEngine::FFmpegEngine(const ns::URL& url, Events events, Options options)
-    : events_(std::move(events)), clock_(std::make_shared<PlaybackClock>(ns::RunLoop::main().clockShared())) {
-    std::weak_ptr<PlaybackClock> clock = clock_;
-    frames_ = std::make_shared<FrameQueue>(kQueuedFrames, [clock] {
-        const auto c = clock.lock();
-        return c ? c->position_ns() : 0;
-    });
-    if (options.audio) {
-        // The device pulls from the buffer made after it, so it starts with a sink that finds none.
-        auto buffer = std::make_shared<std::shared_ptr<AudioBuffer>>();
-        sink_ = AudioSink::openDefault([buffer](std::int16_t* out, int frames) {
-            const auto audio = std::atomic_load(buffer.get());
-            if (audio) {
-                audio->pull(out, frames);
-            } else {
-                std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * AudioBuffer::kChannels, std::int16_t{0});
-            }
-        });
-        if (sink_) {
-            audio_ = std::make_shared<AudioBuffer>(sink_->sampleRate(), kAudioBuffered_ns);
-            std::atomic_store(buffer.get(), audio_);
-        }
-    }
-    FFmpegPipeline::Callbacks callbacks;
-    callbacks.opened = [this](ns::Nanos d, bool hasAudio) { post([d, hasAudio](FFmpegEngine& e) { e.opened(d, hasAudio); }); };
-    callbacks.failed = [this](std::string error) {
-        post([error](FFmpegEngine& e) {
-            e.stopped_ = true;
-            if (e.events_.failed) e.events_.failed(error);
-        });
-    };
-    callbacks.loaded = [this](ns::Nanos s, ns::Nanos end, bool atEnd) {
-        post([s, end, atEnd](FFmpegEngine& e) { e.loaded(s, end, atEnd); });
-    };
-    callbacks.seekLanded = [this](std::uint64_t serial, ns::Nanos) { post([serial](FFmpegEngine& e) { e.landed(serial); }); };
-    pipeline_ = std::make_unique<FFmpegPipeline>(url, std::move(callbacks), frames_);
-    pipeline_->start(audio_);
+FFmpegEngine::FFmpegEngine(const ns::URL& url, Events events)
+    : events_(std::move(events)),
+      clock_(std::make_shared<PlaybackClock>(ns::RunLoop::main().clockShared())),
+      frames_(std::make_shared<FrameQueue>(kQueuedPictures, clock_)) {
+    pipeline_ = std::make_unique<FFmpegPipeline>(url, pipelineCallbacks(), frames_);
+    pipeline_->start();
 }
 
 FFmpegEngine::~FFmpegEngine() {
-    // The threads go first (they post through alive_), then the steps already posted are disarmed.
-    pipeline_.reset();
+    // Steps already posted are disarmed first; the threads stop without the main thread
+    // waiting on a source that does not answer.
     alive_.reset();
-    sink_.reset();
+    FFmpegPipeline::retire(std::move(pipeline_));
 }
 
-void FFmpegEngine::post(std::function<void(FFmpegEngine&)> step) {
+FFmpegPipeline::Callbacks FFmpegEngine::pipelineCallbacks() {
+    // The worker threads touch nothing of the engine: they post steps that run on the main
+    // thread while it lives.
     std::weak_ptr<bool> alive = alive_;
-    ns::dispatch::mainAsync([this, alive, step = std::move(step)] {
-        if (alive.lock() && !stopped_) step(*this);
-    });
+    auto post = [alive, self = this](std::function<void(FFmpegEngine&)> step) {
+        ns::dispatch::mainAsync([alive, self, step = std::move(step)] {
+            if (alive.lock() && !self->stopped_) step(*self);
+        });
+    };
+    FFmpegPipeline::Callbacks callbacks;
+    callbacks.opened = [post](FFmpegPipeline::Info info) { post([info](FFmpegEngine& e) { e.opened(info); }); };
+    callbacks.failed = [post](std::string error) { post([error](FFmpegEngine& e) { e.fail(error); }); };
+    callbacks.loaded = [post](Loaded loaded) { post([loaded](FFmpegEngine& e) { e.loaded(loaded); }); };
+    callbacks.seekLanded = [post](std::uint64_t serial, ns::Nanos at) {
+        post([serial, at](FFmpegEngine& e) { e.landed(serial, at); });
+    };
+    callbacks.audioStarted = [post](std::shared_ptr<AudioBuffer> audio) {
+        post([audio](FFmpegEngine& e) { e.audioStarted(audio); });
+    };
+    return callbacks;
 }
 
 bool FFmpegEngine::usesAudioClock() const { return clock_->followsAudio(); }
 
-void FFmpegEngine::opened(ns::Nanos duration_ns, bool hasAudio) {
-    duration_ns_ = duration_ns;
-    clock_->setEnd(end_ns());
-    if (hasAudio && audio_) {
-        clock_->followAudio(audio_);
-    } else {
-        sink_.reset();  // no sound to play: the main loop's clock runs playback
-    }
+void FFmpegEngine::opened(const FFmpegPipeline::Info& info) {
+    duration_ns_ = info.duration_ns;
     ready_ = true;
     updateClock();
-    if (events_.ready) events_.ready(duration_ns >= 0 ? Time::fromNanos(duration_ns) : Time::indefinite());
-    rescheduleEnd();
+    const Time duration = duration_ns_ >= 0 ? Time::fromNanos(duration_ns_) : Time::indefinite();
+    const PresentationSize size{static_cast<double>(info.presentationWidth), static_cast<double>(info.presentationHeight)};
+    if (events_.ready) events_.ready(duration, size);
 }
 
-void FFmpegEngine::loaded(ns::Nanos start_ns, ns::Nanos end_ns, bool atEnd) {
-    if (atEnd) {
-        loadedEnd_ns_ = end_ns;
-        clock_->setEnd(this->end_ns());
-    }
-    const ns::Nanos start = std::max<ns::Nanos>(start_ns, 0);
-    if (events_.loadedTimeRanges) events_.loadedTimeRanges({TimeRange::make(Time::fromNanos(start), Time::fromNanos(std::max(end_ns - start, ns::Nanos{0})))});
-    const bool likely = atEnd || end_ns - position_ns() >= kLikelyToKeepUpAhead_ns;
-    if (events_.bufferState) events_.bufferState(false, likely);
-    rescheduleEnd();
+void FFmpegEngine::audioStarted(std::shared_ptr<AudioBuffer> audio) {
+    clock_->followAudio(std::move(audio));
+    updateClock();
+}
+
+void FFmpegEngine::loaded(const Loaded& loaded) {
+    if (loaded.serial != seekSerial_) return;
+    loaded_ = loaded;
+    if (waitingForData_ && likelyToKeepUp()) waitingForData_ = false;
+    const ns::Nanos start = std::max<ns::Nanos>(loaded.start_ns, 0);
+    const ns::Nanos length = std::max<ns::Nanos>(loaded.end_ns - start, 0);
+    if (events_.loadedTimeRanges) events_.loadedTimeRanges({TimeRange::make(Time::fromNanos(start), Time::fromNanos(length))});
+    reportBuffer();
+    updateClock();
+}
+
+void FFmpegEngine::reportBuffer() {
+    if (events_.bufferState) events_.bufferState(waitingForData_, !waitingForData_ && likelyToKeepUp());
+}
+
+bool FFmpegEngine::likelyToKeepUp() const {
+    return loaded_.input != Loaded::Input::Reading || loaded_.end_ns - clock_->position_ns() >= kLikelyToKeepUpAhead_ns;
 }
 
 ns::Nanos FFmpegEngine::end_ns() const {
     if (duration_ns_ >= 0) return duration_ns_;
-    return loadedEnd_ns_;  // -1 until a stream of unknown length has ended
+    return loaded_.input == Loaded::Input::Ended ? loaded_.end_ns : -1;  // unknown until a stream has ended
 }
 
-bool FFmpegEngine::running() const { return ready_ && !seeking_ && !ended_ && rate_ > 0; }
+ns::Nanos FFmpegEngine::limit_ns() const {
+    const ns::Nanos end = end_ns();
+    if (loaded_.input == Loaded::Input::Ended) return end;
+    return end >= 0 ? std::min(loaded_.end_ns, end) : loaded_.end_ns;
+}
 
-ns::Nanos FFmpegEngine::position_ns() const { return clock_->position_ns(); }
+bool FFmpegEngine::running() const {
+    return ready_ && !stopped_ && !seeking_ && !waitingForData_ && !ended_ && rate_ > 0;
+}
 
-void FFmpegEngine::updateClock() { clock_->set(clock_->position_ns(), running(), rate_); }
+void FFmpegEngine::updateClock() {
+    clock_->setLimit(limit_ns());
+    clock_->set(clock_->position_ns(), running(), rate_);
+    frames_->clockChanged();
+    scheduleCheck();
+}
+
+void FFmpegEngine::scheduleCheck() {
+    const std::uint64_t generation = ++checkGeneration_;
+    if (!running()) return;
+    const ns::Nanos remaining = std::max<ns::Nanos>(limit_ns() - clock_->position_ns(), 0);
+    const auto delay = std::max(kRecheck_ns, static_cast<ns::Nanos>(std::ceil(static_cast<double>(remaining) / rate_)));
+    std::weak_ptr<bool> alive = alive_;
+    ns::RunLoop::main().performAfter(delay, [this, alive, generation] {
+        if (alive.lock()) check(generation);
+    });
+}
+
+void FFmpegEngine::check(std::uint64_t generation) {
+    if (generation != checkGeneration_ || !running()) return;
+    if (clock_->position_ns() < limit_ns()) return scheduleCheck();
+    reachLimit();
+}
+
+void FFmpegEngine::reachLimit() {
+    const ns::Nanos end = end_ns();
+    const bool atEnd = end >= 0 && clock_->position_ns() >= end;
+    if (atEnd && (loaded_.input == Loaded::Input::Ended || loaded_.end_ns >= end)) {
+        ended_ = true;
+        updateClock();
+        if (events_.playedToEnd) events_.playedToEnd();
+        return;
+    }
+    if (loaded_.input == Loaded::Input::Failed) return fail(loaded_.error);
+    // Playback has caught up with the data: time stands still until enough has come. The
+    // reader may be further on than its last report said; it says so now.
+    waitingForData_ = true;
+    reportBuffer();
+    updateClock();
+    pipeline_->requestReport();
+}
+
+void FFmpegEngine::fail(const std::string& error) {
+    stopped_ = true;
+    updateClock();
+    pipeline_->abort();
+    if (events_.failed) events_.failed(error);
+}
 
 void FFmpegEngine::setRate(double rate) {
     rate_ = std::isfinite(rate) ? std::max(rate, 0.0) : 0.0;
     // Playing again after the end (without a seek) ends again at once, as the phone's player does.
     ended_ = false;
     updateClock();
-    rescheduleEnd();
 }
 
-Time FFmpegEngine::currentTime() const { return Time::fromNanos(position_ns()); }
+Time FFmpegEngine::currentTime() const { return Time::fromNanos(clock_->position_ns()); }
 
 void FFmpegEngine::seek(Time target, std::function<void()> landed) {
     ns::Nanos target_ns = std::max<ns::Nanos>(target.nanos(), 0);
     if (end_ns() >= 0) target_ns = std::min(target_ns, end_ns());
     const std::uint64_t serial = ++seekSerial_;
+    seekTarget_ns_ = target_ns;
     seeking_ = true;
     ended_ = false;
+    waitingForData_ = false;
     landed_ = std::move(landed);
-    frames_->setSerial(serial);
-    if (audio_) audio_->setSerial(serial);
+    loaded_ = Loaded{serial, target_ns, target_ns, Loaded::Input::Reading, {}};
+    clock_->setLimit(-1);
     clock_->set(target_ns, false, rate_);
-    rescheduleEnd();
+    updateClock();
     pipeline_->seek(target_ns, serial);
 }
 
-void FFmpegEngine::landed(std::uint64_t serial) {
+void FFmpegEngine::landed(std::uint64_t serial, ns::Nanos at_ns) {
     if (serial != seekSerial_ || !seeking_) return;
     seeking_ = false;
+    // Where the input could not go back to the target, the position is where the picture is;
+    // the data reaches at least that far, whether or not the reader has said so yet.
+    const ns::Nanos position = std::max(seekTarget_ns_, at_ns);
+    loaded_.end_ns = std::max(loaded_.end_ns, position);
+    clock_->setLimit(-1);
+    clock_->set(position, false, rate_);
     updateClock();
-    rescheduleEnd();
     auto done = std::move(landed_);
     landed_ = nullptr;
     if (done) done();
 }
 
-void FFmpegEngine::rescheduleEnd() {
-    const std::uint64_t generation = ++endGeneration_;
-    if (!running() || end_ns() < 0) return;
-    // The audio clock may run a little behind the loop's: look again when the end is due.
-    const ns::Nanos remaining = std::max<ns::Nanos>(end_ns() - position_ns(), 0);
-    const auto delay = std::max(kEndRecheck_ns, static_cast<ns::Nanos>(std::ceil(static_cast<double>(remaining) / rate_)));
-    std::weak_ptr<bool> alive = alive_;
-    ns::RunLoop::main().performAfter(delay, [this, alive, generation] {
-        if (alive.lock()) checkEnd(generation);
-    });
-}
-
-void FFmpegEngine::checkEnd(std::uint64_t generation) {
-    if (generation != endGeneration_ || stopped_ || !running()) return;
-    if (position_ns() < end_ns()) return rescheduleEnd();
-    ended_ = true;
-    ++endGeneration_;
-    updateClock();
-    if (events_.playedToEnd) events_.playedToEnd();
-}
-
 void FFmpegEngine::cancelLoading() {
     stopped_ = true;
+    updateClock();
     pipeline_->abort();
 }
 
-std::shared_ptr<const VideoFrame> FFmpegEngine::videoFrame(ns::Nanos) {
+std::shared_ptr<const VideoPicture> FFmpegEngine::videoFrame(ns::Nanos) {
     // Until a picture has shown, the first one stands in, as a paused player shows its first frame.
-    if (auto due = frames_->takeDue(position_ns(), shown_ == nullptr)) shown_ = std::move(due);
+    if (auto due = frames_->takeDue(clock_->position_ns(), shown_ == nullptr)) shown_ = std::move(due);
     return shown_;
 }
 

@@ -3,58 +3,63 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "platform/av/FFmpegPipeline.h"
 #include "platform/av/MediaEngine.h"
 
 namespace av {
 
 class AudioBuffer;
-class AudioSink;
-class FFmpegPipeline;
 class FrameQueue;
 class PlaybackClock;
 
 // Plays a file or an http(s) stream with FFmpeg. The pipeline's threads demux and decode; this
-// object, on the main thread, keeps the playback state and the clock: the audio device's pace
-// while sound plays through it, else the main loop's clock.
+// object is the item's state machine, on the main thread: opening, then ready (paused, playing,
+// seeking, waiting for data) until it has played to its end or failed. The clock runs only while
+// playing with data to present: at the audio device's pace while sound plays through one, else on
+// the main loop's clock.
 class FFmpegEngine : public MediaEngine {
 public:
-    struct Options {
-        bool audio = true;  // try the system's output device
-    };
-
-    FFmpegEngine(const ns::URL& url, Events events, Options options);
-    FFmpegEngine(const ns::URL& url, Events events) : FFmpegEngine(url, std::move(events), Options{}) {}
+    FFmpegEngine(const ns::URL& url, Events events);
     ~FFmpegEngine() override;
 
     void setRate(double rate) override;
     Time currentTime() const override;
     void seek(Time target, std::function<void()> landed) override;
     void cancelLoading() override;
-    std::shared_ptr<const VideoFrame> videoFrame(ns::Nanos now) override;
+    std::shared_ptr<const VideoPicture> videoFrame(ns::Nanos now) override;
 
-    // Whether the clock follows the audio device (false: the main loop's clock).
+    // Whether the clock follows an audio device (false: the main loop's clock).
     bool usesAudioClock() const;
 
 private:
-    void post(std::function<void(FFmpegEngine&)> step);
-    void opened(ns::Nanos duration_ns, bool hasAudio);
-    void loaded(ns::Nanos start_ns, ns::Nanos end_ns, bool atEnd);
-    void landed(std::uint64_t serial);
-    ns::Nanos position_ns() const;
-    ns::Nanos end_ns() const;
+    using Loaded = FFmpegPipeline::Loaded;
+
+    FFmpegPipeline::Callbacks pipelineCallbacks();
+    void opened(const FFmpegPipeline::Info& info);
+    void openFailed(const std::string& error);
+    void loaded(const Loaded& loaded);
+    void landed(std::uint64_t serial, ns::Nanos at_ns);
+    void audioStarted(std::shared_ptr<AudioBuffer> audio);
+
     bool running() const;
-    // Hands the current state to the clock, anchored at the position it has now.
+    bool likelyToKeepUp() const;
+    ns::Nanos end_ns() const;
+    // Where the position may go: the end, or the data read so far while more may come.
+    ns::Nanos limit_ns() const;
+    // Hands the state to the clock and looks again when the position will reach the limit.
     void updateClock();
-    void rescheduleEnd();
-    void checkEnd(std::uint64_t generation);
+    void scheduleCheck();
+    void check(std::uint64_t generation);
+    void reachLimit();
+    void fail(const std::string& error);
+    void reportBuffer();
 
     Events events_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // posted steps hold it weakly
     std::shared_ptr<PlaybackClock> clock_;
     std::shared_ptr<FrameQueue> frames_;
-    std::shared_ptr<AudioBuffer> audio_;
-    std::unique_ptr<AudioSink> sink_;
     std::unique_ptr<FFmpegPipeline> pipeline_;
 
     // Main thread only.
@@ -62,13 +67,15 @@ private:
     bool stopped_ = false;  // failed or cancelled: nothing more is reported
     bool ended_ = false;
     bool seeking_ = false;
+    bool waitingForData_ = false;
     double rate_ = 0;
-    ns::Nanos duration_ns_ = -1;   // -1 while unknown or indefinite
-    ns::Nanos loadedEnd_ns_ = -1;  // where the input ended, once it has
+    ns::Nanos duration_ns_ = -1;  // -1 while unknown or indefinite
+    Loaded loaded_;               // of the current serial
     std::uint64_t seekSerial_ = 0;
+    ns::Nanos seekTarget_ns_ = 0;
     std::function<void()> landed_;
-    std::uint64_t endGeneration_ = 0;
-    std::shared_ptr<const VideoFrame> shown_;
+    std::uint64_t checkGeneration_ = 0;
+    std::shared_ptr<const VideoPicture> shown_;
 };
 
 }  // namespace av

@@ -1,86 +1,137 @@
 #include "platform/av/FFmpegPipeline.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/av/AudioBuffer.h"
-
+#include "platform/av/FFmpegAudioDecoder.h"
 #include "platform/av/FFmpegSupport.h"
-
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/av/FFmpegVideoDecoder.h"
+#include "platform/av/FrameQueue.h"
 
 namespace av {
 
 namespace {
 
-constexpr std::size_t kMaxQueuedPackets = 96;
-constexpr ns::Nanos kLoadedReportStep_ns = ns::millis(500);
+// What the reader keeps in hand at most, whatever the decoders still want (a very high bitrate).
+constexpr std::size_t kMaxQueuedBytes = 16 * 1024 * 1024;
+constexpr ns::Nanos kLoadedReportStep_ns = ns::millis(250);
+// Input that ends this much short of the length the container states was cut off.
+constexpr ns::Nanos kTruncationTolerance_ns = ns::millis(500);
+// How long retiring waits for the threads before it leaves the joining to a thread of its own.
+constexpr auto kRetireWait = std::chrono::milliseconds(50);
 
 using ffmpeg::toNanos;
 
 }  // namespace
 
-// The FFmpeg objects. The format context belongs to the demuxer thread; each codec context (and
-// its converter) to its decoder thread once that thread runs.
+// The FFmpeg objects of the demuxer thread. The decoders' codec contexts sit here only until
+// the decoders take them.
 struct FFmpegPipeline::Context {
     ffmpeg::FormatPtr format;
     int videoIndex = -1;
     int audioIndex = -1;
     ffmpeg::CodecPtr video;
     ffmpeg::CodecPtr audio;
-    SwsContext* scaler = nullptr;
-    SwrContext* resampler = nullptr;
-
-    ~Context() {
-        sws_freeContext(scaler);
-        swr_free(&resampler);
-    }
+    ns::Nanos start_ns = 0;
+    ns::Nanos duration_ns = -1;
 };
 
 FFmpegPipeline::FFmpegPipeline(const ns::URL& url, Callbacks callbacks, std::shared_ptr<FrameQueue> frames)
-    : url_(url), callbacks_(std::move(callbacks)), frames_(std::move(frames)),
-      ctx_(std::make_unique<Context>()) {}
+    : url_(url), callbacks_(std::move(callbacks)), frames_(std::move(frames)), ctx_(std::make_unique<Context>()),
+      videoPackets_([this] { wakeDemuxer(); }), audioPackets_([this] { wakeDemuxer(); }) {}
 
 FFmpegPipeline::~FFmpegPipeline() {
     abort();
     if (demuxer_.joinable()) demuxer_.join();
-    if (videoDecoder_.joinable()) videoDecoder_.join();
-    if (audioDecoder_.joinable()) audioDecoder_.join();
+    videoDecoder_.reset();
+    audioDecoder_.reset();
 }
 
-void FFmpegPipeline::start(std::shared_ptr<AudioBuffer> audio) {
-    audio_ = std::move(audio);
-    demuxer_ = std::thread([this] { demuxLoop(); });
+void FFmpegPipeline::start() {
+    {
+        std::lock_guard lock(mutex_);
+        ++runningThreads_;
+    }
+    demuxer_ = std::thread([this] {
+        demuxLoop();
+        threadFinished();
+    });
+}
+
+void FFmpegPipeline::threadFinished() {
+    {
+        std::lock_guard lock(mutex_);
+        --runningThreads_;
+    }
+    wake_.notify_all();
+}
+
+void FFmpegPipeline::wakeDemuxer() {
+    {
+        // Taken so a demuxer between its look at the queues and its wait cannot miss the news.
+        std::lock_guard lock(mutex_);
+    }
+    wake_.notify_all();
+}
+
+bool FFmpegPipeline::waitStopped() {
+    std::unique_lock lock(mutex_);
+    return wake_.wait_for(lock, kRetireWait, [&] { return runningThreads_ == 0; });
+}
+
+void FFmpegPipeline::retire(std::unique_ptr<FFmpegPipeline> pipeline) {
+    if (!pipeline) return;
+    pipeline->abort();
+    if (pipeline->waitStopped()) return;  // the threads are done: joining them takes no time
+    std::thread([p = std::move(pipeline)]() mutable { p.reset(); }).detach();
 }
 
 void FFmpegPipeline::seek(ns::Nanos target_ns, std::uint64_t serial) {
+    std::shared_ptr<AudioBuffer> audio;
     {
         std::lock_guard lock(mutex_);
         seekTarget_ns_ = target_ns;
         seekSerial_ = serial;
+        serialTarget_ns_ = target_ns;
+        audio = audio_;
+    }
+    frames_->setSerial(serial);
+    if (audio) audio->setSerial(serial);
+    wake_.notify_all();
+}
+
+void FFmpegPipeline::requestReport() {
+    {
+        std::lock_guard lock(mutex_);
+        reportWanted_ = true;
     }
     wake_.notify_all();
 }
 
 void FFmpegPipeline::abort() {
     if (aborted_.exchange(true)) return;
+    std::shared_ptr<AudioBuffer> audio;
     {
-        // Taken so a demuxer between its check and its wait cannot miss the wake-up.
         std::lock_guard lock(mutex_);
+        audio = audio_;
     }
     wake_.notify_all();
     videoPackets_.abort();
     audioPackets_.abort();
     frames_->abort();
-    if (audio_) audio_->abort();
+    if (audio) audio->abort();
+}
+
+ns::Nanos FFmpegPipeline::targetFor(std::uint64_t) {
+    // Packets of an older serial are dropped downstream whatever target they are measured by.
+    std::lock_guard lock(mutex_);
+    return serialTarget_ns_;
 }
 
 void FFmpegPipeline::demuxLoop() {
     if (!open()) return;
-    if (ctx_->video) videoDecoder_ = std::thread([this] { videoLoop(); });
-    if (ctx_->audio) audioDecoder_ = std::thread([this] { audioLoop(); });
+    startDecoders();
     readLoop();
 }
 
@@ -92,174 +143,200 @@ bool FFmpegPipeline::open() {
     std::string error;
     ctx_->format = ffmpeg::openInput(url_, &error, &aborted_);
     if (!ctx_->format) return fail(error);
-    ctx_->videoIndex = av_find_best_stream(ctx_->format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    ctx_->audioIndex = av_find_best_stream(ctx_->format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (ctx_->videoIndex >= 0) ctx_->video = ffmpeg::openDecoder(ctx_->format->streams[ctx_->videoIndex]);
-    if (audio_ && ctx_->audioIndex >= 0) ctx_->audio = ffmpeg::openDecoder(ctx_->format->streams[ctx_->audioIndex]);
-    if (!ctx_->video && !ctx_->audio && !(ctx_->audioIndex >= 0 && !audio_)) {
-        return fail("no playable stream in the media");
+    AVFormatContext* format = ctx_->format.get();
+    ctx_->videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    ctx_->audioIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (ctx_->videoIndex >= 0) ctx_->video = ffmpeg::openDecoder(format->streams[ctx_->videoIndex]);
+    if (ctx_->audioIndex >= 0) ctx_->audio = ffmpeg::openDecoder(format->streams[ctx_->audioIndex]);
+    if (!ctx_->video && !ctx_->audio) return fail("no playable stream in the media");
+    // Streams nobody plays are not even read where the container lets them be skipped.
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const int index = static_cast<int>(i);
+        const bool played = (index == ctx_->videoIndex && ctx_->video) || (index == ctx_->audioIndex && ctx_->audio);
+        if (!played) format->streams[i]->discard = AVDISCARD_ALL;
     }
-    if (ctx_->audio) {
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&ctx_->resampler, &stereo, AV_SAMPLE_FMT_S16, audio_->sampleRate(),
-                                &ctx_->audio->ch_layout, ctx_->audio->sample_fmt, ctx_->audio->sample_rate, 0,
-                                nullptr) < 0 ||
-            swr_init(ctx_->resampler) < 0) {
-            ctx_->audio.reset();
-        }
+    if (format->start_time != AV_NOPTS_VALUE && format->start_time > 0) {
+        ctx_->start_ns = toNanos(format->start_time, AVRational{1, AV_TIME_BASE});
     }
-    const std::int64_t d = ctx_->format->duration;
-    const ns::Nanos duration_ns = d == AV_NOPTS_VALUE || d <= 0 ? -1 : toNanos(d, AVRational{1, AV_TIME_BASE});
-    if (!aborted_ && callbacks_.opened) callbacks_.opened(duration_ns, ctx_->audio != nullptr);
+    if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+        ctx_->duration_ns = toNanos(format->duration, AVRational{1, AV_TIME_BASE});
+    }
+    Info info;
+    info.duration_ns = ctx_->duration_ns;
+    if (ctx_->video) {
+        const bool turned = ffmpeg::displayRotation(format->streams[ctx_->videoIndex]) % 180 != 0;
+        info.presentationWidth = turned ? ctx_->video->height : ctx_->video->width;
+        info.presentationHeight = turned ? ctx_->video->width : ctx_->video->height;
+    }
+    if (!aborted_ && callbacks_.opened) callbacks_.opened(info);
     return true;
 }
 
-bool FFmpegPipeline::waitForRoom() {
+void FFmpegPipeline::startDecoders() {
+    AVFormatContext* format = ctx_->format.get();
+    auto target = [this](std::uint64_t serial) { return targetFor(serial); };
+    auto finished = [this] { threadFinished(); };
+    if (ctx_->video) {
+        const AVStream* stream = format->streams[ctx_->videoIndex];
+        FFmpegVideoDecoder::Stream s{std::move(ctx_->video), stream->time_base, ctx_->start_ns,
+                                     ffmpeg::displayRotation(stream)};
+        videoDecoder_ = std::make_unique<FFmpegVideoDecoder>(
+            std::move(s), videoPackets_, frames_, target, [this](std::uint64_t serial, ns::Nanos at) {
+                if (!aborted_ && callbacks_.seekLanded) callbacks_.seekLanded(serial, at);
+            });
+    } else {
+        videoPackets_.discard();
+    }
+    if (ctx_->audio) {
+        FFmpegAudioDecoder::Stream s{std::move(ctx_->audio), format->streams[ctx_->audioIndex]->time_base, ctx_->start_ns};
+        audioDecoder_ = std::make_unique<FFmpegAudioDecoder>(
+            std::move(s), audioPackets_, target, [this](std::shared_ptr<AudioBuffer> buffer) { audioStarted(std::move(buffer)); });
+    } else {
+        audioPackets_.discard();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        runningThreads_ += (videoDecoder_ ? 1 : 0) + (audioDecoder_ ? 1 : 0);
+    }
+    if (videoDecoder_) videoDecoder_->start(finished);
+    if (audioDecoder_) audioDecoder_->start(finished);
+}
+
+void FFmpegPipeline::audioStarted(std::shared_ptr<AudioBuffer> buffer) {
+    {
+        std::lock_guard lock(mutex_);
+        if (aborted_) {
+            buffer->abort();
+            return;
+        }
+        // From now on seeks reach this buffer; until then it takes the newest serial.
+        buffer->setSerial(seekSerial_);
+        audio_ = buffer;
+    }
+    if (callbacks_.audioStarted) callbacks_.audioStarted(std::move(buffer));
+}
+
+bool FFmpegPipeline::needsMoreLocked() const {
+    if (videoPackets_.bytes() + audioPackets_.bytes() >= kMaxQueuedBytes) return false;
+    return !videoPackets_.hasEnough() || !audioPackets_.hasEnough();
+}
+
+FFmpegPipeline::Work FFmpegPipeline::waitForWork(bool inputDone, bool saidReading, bool& waitedForRoom) {
     std::unique_lock lock(mutex_);
     while (!aborted_ && !seekTarget_ns_) {
-        const bool videoFull = ctx_->video && videoPackets_.size() >= kMaxQueuedPackets;
-        const bool audioFull = ctx_->audio && audioPackets_.size() >= kMaxQueuedPackets;
-        if (!videoFull && !audioFull) return true;
-        // Decoders take packets without telling this thread; look again shortly.
-        wake_.wait_for(lock, std::chrono::milliseconds(5));
+        if (std::exchange(reportWanted_, false)) return Work::Report;
+        if (!inputDone && needsMoreLocked()) return Work::Read;
+        // Before sleeping on full queues the engine hears that the reader is ahead: playback
+        // waiting for data may go on (its decoders take nothing while it waits).
+        if (!inputDone && saidReading) {
+            waitedForRoom = true;
+            return Work::Report;
+        }
+        if (!inputDone) waitedForRoom = true;
+        // At the end of the input only a seek or an abort wakes this thread; before it, a
+        // decoder taking a packet does too.
+        wake_.wait(lock);
     }
-    return !aborted_;
+    return aborted_ ? Work::Abort : Work::Seek;
+}
+
+void FFmpegPipeline::performSeek(ns::Nanos target_ns, std::uint64_t serial) {
+    const std::int64_t at = (target_ns + ctx_->start_ns) / 1000;  // AV_TIME_BASE is microseconds
+    // The keyframe at or before the target; failing that, any position near it. Where the input
+    // cannot seek at all the reader goes on from where it is, and the landing says where that is.
+    if (avformat_seek_file(ctx_->format.get(), -1, INT64_MIN, at, at, 0) < 0) {
+        avformat_seek_file(ctx_->format.get(), -1, INT64_MIN, at, INT64_MAX, 0);
+    }
+    videoPackets_.flush();
+    audioPackets_.flush();
+    if (!videoDecoder_ && !aborted_ && callbacks_.seekLanded) callbacks_.seekLanded(serial, target_ns);
+}
+
+FFmpegPipeline::Loaded::Input FFmpegPipeline::endOfInput(int code, ns::Nanos loadedEnd_ns, std::string* error) const {
+    const AVIOContext* io = ctx_->format->pb;
+    if (io && io->error < 0) code = io->error;
+    if (code != AVERROR_EOF) {
+        *error = "the media could not be read to its end: " + ffmpeg::errorText(code);
+        return Loaded::Input::Failed;
+    }
+    if (ctx_->duration_ns >= 0 && loadedEnd_ns < ctx_->duration_ns - kTruncationTolerance_ns) {
+        *error = "the media ends before its stated end";
+        return Loaded::Input::Failed;
+    }
+    return Loaded::Input::Ended;
 }
 
 void FFmpegPipeline::readLoop() {
     AVPacket* packet = av_packet_alloc();
-    std::uint64_t serial = 0;
-    ns::Nanos rangeStart_ns = 0, loadedEnd_ns = 0, reportedEnd_ns = -1;
-    bool atEnd = false;
-    auto report = [&](bool force) {
-        if (!callbacks_.loaded || aborted_) return;
-        if (!force && loadedEnd_ns - reportedEnd_ns < kLoadedReportStep_ns) return;
-        reportedEnd_ns = loadedEnd_ns;
-        callbacks_.loaded(rangeStart_ns, loadedEnd_ns, atEnd);
+    Loaded loaded;
+    ns::Nanos reportedEnd_ns = -1;
+    bool inputDone = false;
+    bool waitedForRoom = false;
+    auto report = [&](Loaded::Input input) {
+        loaded.input = input;
+        reportedEnd_ns = loaded.end_ns;
+        waitedForRoom = false;
+        if (!aborted_ && callbacks_.loaded) callbacks_.loaded(loaded);
     };
-    while (!aborted_) {
-        {
-            std::unique_lock lock(mutex_);
-            // At the end of the input only a seek or the end of the engine wakes this thread.
-            wake_.wait(lock, [&] { return aborted_ || seekTarget_ns_ || !atEnd; });
-            if (aborted_) break;
-            if (seekTarget_ns_) {
-                const ns::Nanos target = *seekTarget_ns_;
-                serial = seekSerial_;
-                seekTarget_ns_.reset();
-                lock.unlock();
-                avformat_seek_file(ctx_->format.get(), -1, INT64_MIN, target / 1000, target / 1000, 0);
-                videoPackets_.flush();
-                audioPackets_.flush();
-                videoSeekTarget_ns_ = static_cast<std::uint64_t>(std::max<ns::Nanos>(target, 0));
-                atEnd = false;
-                rangeStart_ns = loadedEnd_ns = target;
-                reportedEnd_ns = -1;
-                if (!ctx_->video && callbacks_.seekLanded) callbacks_.seekLanded(serial, target);
-                // Decoders learn of the seek from the serial of the packets that follow.
-                continue;
-            }
-        }
-        if (!waitForRoom()) break;
-        const int read = av_read_frame(ctx_->format.get(), packet);
-        if (read < 0) {
-            if (aborted_) break;
-            // End of input (or an error that ends it): tell the decoders to drain.
-            atEnd = true;
-            if (ctx_->video) videoPackets_.put(nullptr, serial);
-            if (ctx_->audio) audioPackets_.put(nullptr, serial);
-            report(true);
+    while (true) {
+        const Work work = waitForWork(inputDone, loaded.input == Loaded::Input::Reading, waitedForRoom);
+        if (work == Work::Abort) break;
+        if (work == Work::Report) {
+            if (!inputDone) loaded.input = waitedForRoom ? Loaded::Input::Satisfied : Loaded::Input::Reading;
+            report(loaded.input);
             continue;
         }
-        const AVStream* stream = ctx_->format->streams[packet->stream_index];
-        const ns::Nanos pts = toNanos(packet->pts, stream->time_base);
-        if (pts >= 0) loadedEnd_ns = std::max(loadedEnd_ns, pts + std::max<ns::Nanos>(toNanos(packet->duration, stream->time_base), 0));
-        // The decoder gets the packet itself, not a second reference to its data.
-        FFmpegPacketQueue* queue = packet->stream_index == ctx_->videoIndex && ctx_->video   ? &videoPackets_
-                                   : packet->stream_index == ctx_->audioIndex && ctx_->audio ? &audioPackets_
-                                                                                             : nullptr;
-        if (queue) {
-            AVPacket* owned = av_packet_alloc();
-            av_packet_move_ref(owned, packet);
-            queue->put(owned, serial);
-        } else {
-            av_packet_unref(packet);
+        if (work == Work::Seek) {
+            ns::Nanos target = 0;
+            {
+                std::lock_guard lock(mutex_);
+                target = *seekTarget_ns_;
+                loaded.serial = seekSerial_;
+                seekTarget_ns_.reset();
+            }
+            performSeek(target, loaded.serial);
+            loaded.start_ns = loaded.end_ns = target;
+            loaded.input = Loaded::Input::Reading;
+            loaded.error.clear();
+            reportedEnd_ns = -1;
+            inputDone = waitedForRoom = false;
+            continue;
         }
-        report(false);
+        const int read = av_read_frame(ctx_->format.get(), packet);
+        if (aborted_) break;
+        if (read < 0) {
+            inputDone = true;
+            const Loaded::Input end = endOfInput(read, loaded.end_ns, &loaded.error);
+            // The decoders drain what they hold and show the last pictures.
+            videoPackets_.put(nullptr, loaded.serial);
+            audioPackets_.put(nullptr, loaded.serial);
+            report(end);
+            continue;
+        }
+        queuePacket(packet, loaded);
+        if (loaded.end_ns - reportedEnd_ns >= kLoadedReportStep_ns) {
+            report(waitedForRoom ? Loaded::Input::Satisfied : Loaded::Input::Reading);
+        }
     }
     av_packet_free(&packet);
 }
 
-void FFmpegPipeline::videoLoop() {
-    AVCodecContext* codec = ctx_->video.get();
-    const AVRational tb = ctx_->format->streams[ctx_->videoIndex]->time_base;
-    AVFrame* frame = av_frame_alloc();
-    std::uint64_t serial = 0;
-    bool landed = true;  // the first pictures after opening need no landing report
-    FFmpegPacketQueue::Item item;
-    while (videoPackets_.get(item)) {
-        if (item.serial != serial) {
-            avcodec_flush_buffers(codec);
-            serial = item.serial;
-            landed = false;
-        }
-        avcodec_send_packet(codec, item.packet);  // a null packet drains the decoder
-        const bool draining = item.packet == nullptr;
-        av_packet_free(&item.packet);
-        while (!aborted_ && avcodec_receive_frame(codec, frame) == 0) {
-            const ns::Nanos pts = toNanos(frame->best_effort_timestamp, tb);
-            const auto target = static_cast<ns::Nanos>(videoSeekTarget_ns_.load());
-            const ns::Nanos frameLength = frame->pkt_duration > 0 ? toNanos(frame->pkt_duration, tb) : ns::millis(40);
-            // Pictures before the seek target only lead up to it; the one covering it shows.
-            if (!landed && pts >= 0 && pts + frameLength <= target) {
-                av_frame_unref(frame);
-                continue;
-            }
-            auto picture = ffmpeg::toRgba(frame, std::max<ns::Nanos>(pts, 0), &ctx_->scaler);
-            av_frame_unref(frame);
-            if (!picture) continue;
-            if (!landed) {
-                landed = true;
-                if (callbacks_.seekLanded) callbacks_.seekLanded(serial, std::max(target, picture->pts_ns));
-            }
-            frames_->push(std::move(picture), serial);
-        }
-        if (draining && !landed) {
-            // A seek past the last picture lands at the end.
-            landed = true;
-            if (callbacks_.seekLanded) callbacks_.seekLanded(serial, static_cast<ns::Nanos>(videoSeekTarget_ns_.load()));
-        }
+void FFmpegPipeline::queuePacket(AVPacket* packet, Loaded& loaded) {
+    const AVStream* stream = ctx_->format->streams[packet->stream_index];
+    const ns::Nanos pts = toNanos(packet->pts, stream->time_base);
+    const ns::Nanos length = std::max<ns::Nanos>(toNanos(packet->duration, stream->time_base), 0);
+    if (pts >= 0) loaded.end_ns = std::max(loaded.end_ns, pts - ctx_->start_ns + length);
+    FFmpegPacketQueue* queue = packet->stream_index == ctx_->videoIndex   ? &videoPackets_
+                               : packet->stream_index == ctx_->audioIndex ? &audioPackets_
+                                                                          : nullptr;
+    if (!queue) {
+        av_packet_unref(packet);
+        return;
     }
-    av_frame_free(&frame);
-}
-
-void FFmpegPipeline::audioLoop() {
-    AVCodecContext* codec = ctx_->audio.get();
-    const AVRational tb = ctx_->format->streams[ctx_->audioIndex]->time_base;
-    AVFrame* frame = av_frame_alloc();
-    std::uint64_t serial = 0;
-    FFmpegPacketQueue::Item item;
-    while (audioPackets_.get(item)) {
-        if (item.serial != serial) {
-            avcodec_flush_buffers(codec);
-            serial = item.serial;
-        }
-        avcodec_send_packet(codec, item.packet);
-        av_packet_free(&item.packet);
-        while (!aborted_ && avcodec_receive_frame(codec, frame) == 0) {
-            const ns::Nanos pts = toNanos(frame->best_effort_timestamp, tb);
-            const int capacity = swr_get_out_samples(ctx_->resampler, frame->nb_samples);
-            std::vector<std::int16_t> samples(static_cast<std::size_t>(std::max(capacity, 0)) * AudioBuffer::kChannels);
-            std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(samples.data())};
-            const int converted = swr_convert(ctx_->resampler, out, capacity,
-                                              const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-            av_frame_unref(frame);
-            if (converted <= 0 || pts < 0) continue;
-            samples.resize(static_cast<std::size_t>(converted) * AudioBuffer::kChannels);
-            audio_->push(std::move(samples), pts, serial);
-        }
-    }
-    av_frame_free(&frame);
+    // The decoder gets the packet itself, not a second reference to its data.
+    AVPacket* owned = av_packet_alloc();
+    av_packet_move_ref(owned, packet);
+    queue->put(owned, loaded.serial, length);
 }
 
 }  // namespace av

@@ -11,67 +11,110 @@
 #include <thread>
 
 #include "platform/av/FFmpegPacketQueue.h"
-#include "platform/av/FrameQueue.h"
 #include "platform/foundation/URL.h"
 
 namespace av {
 
 class AudioBuffer;
+class FFmpegAudioDecoder;
+class FFmpegVideoDecoder;
+class FrameQueue;
 
 // The worker side of the FFmpeg engine: a demuxer thread that opens the address (file or
-// http(s)), reads packets and carries out seeks, and decoder threads that turn packets into RGBA
-// pictures (into the frame queue) and into audio samples (into the audio buffer, when one is
-// given). Seeks carry a serial; everything read or decoded under an older serial is dropped.
-// Callbacks run on the worker threads.
+// http(s)), reads packets while a decoder needs more and carries out seeks, and a decoder thread
+// per stream (pictures into the frame queue, sound into a buffer the device plays). Every thread
+// sleeps until there is room, data, a seek or an abort. Seeks carry a serial; everything read or
+// decoded under an older serial is dropped. Times are on the item's timeline: the stream's start
+// (MPEG-TS starts late) is time 0. Callbacks run on the worker threads.
 class FFmpegPipeline {
 public:
+    struct Info {
+        ns::Nanos duration_ns = -1;  // -1: indefinite
+        int presentationWidth = 0;   // turned as the stream asks; 0 without pictures
+        int presentationHeight = 0;
+    };
+    // How far the input has been read since the serial's seek, and whether more follows.
+    struct Loaded {
+        enum class Input {
+            Reading,    // more to come; the reader has not been ahead of the decoders lately
+            Satisfied,  // the decoders had all they could take: the reader is ahead
+            Ended,      // the real end of the input
+            Failed,     // the input broke off here (error says why)
+        };
+        std::uint64_t serial = 0;
+        ns::Nanos start_ns = 0;
+        ns::Nanos end_ns = 0;
+        Input input = Input::Reading;
+        std::string error;
+    };
     struct Callbacks {
-        std::function<void(ns::Nanos duration_ns, bool hasAudio)> opened;  // duration -1: indefinite
-        std::function<void(std::string error)> failed;
-        std::function<void(ns::Nanos start_ns, ns::Nanos end_ns, bool atEnd)> loaded;
+        std::function<void(Info)> opened;
+        std::function<void(std::string error)> failed;  // the input did not open
+        std::function<void(Loaded)> loaded;
         std::function<void(std::uint64_t serial, ns::Nanos landed_ns)> seekLanded;
+        // Sound plays through the device from this buffer, whose pace may drive the clock.
+        std::function<void(std::shared_ptr<AudioBuffer>)> audioStarted;
     };
 
     FFmpegPipeline(const ns::URL& url, Callbacks callbacks, std::shared_ptr<FrameQueue> frames);
-    ~FFmpegPipeline();
+    ~FFmpegPipeline();  // aborts and joins
     FFmpegPipeline(const FFmpegPipeline&) = delete;
     FFmpegPipeline& operator=(const FFmpegPipeline&) = delete;
 
-    // Starts the demuxer thread. Audio is decoded into the buffer when it is given (set before).
-    void start(std::shared_ptr<AudioBuffer> audio);
+    void start();
     void seek(ns::Nanos target_ns, std::uint64_t serial);
-    // Stops every thread soon, also one blocked in network input; no callback follows.
+    // Asks for a report of how far the input has been read, as soon as the reader is free: the
+    // engine's view of it may be a step behind when playback catches up with it.
+    void requestReport();
+    // Stops every thread soon, also one blocked in network input (through FFmpeg's interrupt
+    // callback); no callback follows.
     void abort();
+    // Aborts and lets the pipeline go without waiting on the caller's thread for longer than a
+    // moment: threads that have not stopped by then are joined on a thread of their own.
+    static void retire(std::unique_ptr<FFmpegPipeline> pipeline);
 
 private:
     struct Context;
+    enum class Work { Read, Report, Seek, Abort };
 
+    void threadFinished();
+    void wakeDemuxer();
+    // Waits a moment for every thread to finish; whether they did.
+    bool waitStopped();
     void demuxLoop();
     bool open();
+    void startDecoders();
+    void audioStarted(std::shared_ptr<AudioBuffer> buffer);
     void readLoop();
-    void performSeek();
-    void videoLoop();
-    void audioLoop();
-    bool waitForRoom();
+    // Sleeps until a decoder needs more (before the input is done), a report is due, a seek comes
+    // or the pipeline is aborted; notes whether it slept because the decoders had enough.
+    Work waitForWork(bool inputDone, bool saidReading, bool& waitedForRoom);
+    bool needsMoreLocked() const;
+    void performSeek(ns::Nanos target_ns, std::uint64_t serial);
+    void queuePacket(AVPacket* packet, Loaded& loaded);
+    // Whether a failed read is the real end of the input or the input broke off.
+    Loaded::Input endOfInput(int code, ns::Nanos loadedEnd_ns, std::string* error) const;
+    ns::Nanos targetFor(std::uint64_t serial);
 
     const ns::URL url_;
     Callbacks callbacks_;
     std::shared_ptr<FrameQueue> frames_;
-    std::shared_ptr<AudioBuffer> audio_;
-    std::unique_ptr<Context> ctx_;  // FFmpeg objects: demuxer thread until the decoders start
+    std::unique_ptr<Context> ctx_;  // FFmpeg objects: the demuxer thread's
     FFmpegPacketQueue videoPackets_;
     FFmpegPacketQueue audioPackets_;
-    std::atomic<bool> aborted_{false};
+    std::unique_ptr<FFmpegVideoDecoder> videoDecoder_;  // made on the demuxer thread before it reads
+    std::unique_ptr<FFmpegAudioDecoder> audioDecoder_;
+    std::atomic<bool> aborted_{false};  // also FFmpeg's interrupt flag
 
-    std::mutex mutex_;  // guards the seek request and wakes the demuxer
+    std::mutex mutex_;  // guards all below; wakes the demuxer and the one retiring the pipeline
     std::condition_variable wake_;
-    std::optional<ns::Nanos> seekTarget_ns_;
-    std::uint64_t seekSerial_ = 0;
-    std::atomic<std::uint64_t> videoSeekTarget_ns_{0};  // frames before it are skipped (decoder)
-
+    std::optional<ns::Nanos> seekTarget_ns_;  // a seek not yet carried out
+    std::uint64_t seekSerial_ = 0;             // the newest serial asked for
+    bool reportWanted_ = false;
+    ns::Nanos serialTarget_ns_ = 0;            // the newest serial's target
+    std::shared_ptr<AudioBuffer> audio_;
+    int runningThreads_ = 0;
     std::thread demuxer_;
-    std::thread videoDecoder_;
-    std::thread audioDecoder_;
 };
 
 }  // namespace av

@@ -3,9 +3,14 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+
+extern "C" {
+#include <libavutil/display.h>
+}
 
 namespace av::ffmpeg {
 
@@ -112,6 +117,31 @@ std::shared_ptr<VideoFrame> toRgba(const AVFrame* frame, ns::Nanos pts_ns, SwsCo
     int dstStride[4] = {picture->stride(), 0, 0, 0};
     sws_scale(*scaler, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
     return picture;
+}
+
+int displayRotation(const AVStream* stream) {
+    std::size_t size = 0;
+    const auto* matrix =
+        reinterpret_cast<const std::int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
+    if (!matrix || size < 9 * sizeof(std::int32_t)) return 0;
+    // The matrix turns counter-clockwise; phones mean a clockwise turn of the stored picture.
+    const double degrees = -av_display_rotation_get(matrix);
+    if (!std::isfinite(degrees)) return 0;
+    const long quarters = std::lround(degrees / 90.0);
+    return static_cast<int>(((quarters % 4) + 4) % 4) * 90;
+}
+
+bool convertInto(const AVFrame* frame, VideoPicture& picture, SwsContext** scaler) {
+    if (frame->width != picture.width() || frame->height != picture.height() || !picture.data()) return false;
+    // Native-endian 0xAARRGGBB is what the renderer draws; the converter fills alpha opaque.
+    *scaler = sws_getCachedContext(*scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                   frame->width, frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
+                                   nullptr);
+    if (!*scaler) return false;
+    std::uint8_t* dst[4] = {picture.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {picture.stride(), 0, 0, 0};
+    sws_scale(*scaler, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    return true;
 }
 
 }  // namespace av::ffmpeg

@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "platform/av/VideoFrame.h"
+#include "platform/av/VideoPicture.h"
 #include "platform/foundation/URL.h"
 
 namespace av::ffmpeg {
@@ -41,5 +42,10 @@ FormatPtr openInput(const ns::URL& url, std::string* error, const std::atomic<bo
 CodecPtr openDecoder(const AVStream* stream);
 // A decoded picture as a tightly packed RGBA frame; the converter is made or reused in *scaler.
 std::shared_ptr<VideoFrame> toRgba(const AVFrame* frame, ns::Nanos pts_ns, SwsContext** scaler);
+// The clockwise turn (0, 90, 180 or 270) a video stream's display matrix asks for; 0 without one.
+int displayRotation(const AVStream* stream);
+// Converts a decoded picture into the picture's pixels (which must have the frame's size) with
+// the converter made or reused in *scaler; false when no converter fits.
+bool convertInto(const AVFrame* frame, VideoPicture& picture, SwsContext** scaler);
 
 }  // namespace av::ffmpeg

@@ -2,34 +2,46 @@
 
 #include <chrono>
 
+#include "platform/av/PlaybackClock.h"
+
 namespace av {
 
-bool FrameQueue::oldestSuperseded() const {
-    return frames_.size() >= 2 && position_ && frames_[1].frame->pts_ns <= position_();
+bool FrameQueue::oldestSupersededLocked() const {
+    return entries_.size() >= 2 && clock_ && entries_[1].picture->pts_ns <= clock_->position_ns();
 }
 
-bool FrameQueue::push(std::shared_ptr<const VideoFrame> frame, std::uint64_t serial) {
+void FrameQueue::waitForRoomLocked(std::unique_lock<std::mutex>& lock) {
+    // Sleep until the second picture is due (the first one is superseded then), or for good
+    // while the clock stands still; taking, a seek, a new clock or an abort wake it earlier.
+    const auto until = clock_ && entries_.size() >= 2 ? clock_->timeUntil(entries_[1].picture->pts_ns) : std::nullopt;
+    if (until) {
+        room_.wait_for(lock, std::chrono::nanoseconds(*until));
+    } else {
+        room_.wait(lock);
+    }
+}
+
+bool FrameQueue::push(std::shared_ptr<const VideoPicture> picture, std::uint64_t serial) {
     std::unique_lock lock(mutex_);
-    while (!aborted_ && serial == serial_ && frames_.size() >= capacity_) {
-        if (oldestSuperseded()) {
-            frames_.pop_front();
+    while (!aborted_ && serial == serial_ && entries_.size() >= capacity_) {
+        if (oldestSupersededLocked()) {
+            entries_.pop_front();
             break;
         }
-        // The position moves without telling anyone: look again shortly.
-        room_.wait_for(lock, std::chrono::milliseconds(10));
+        waitForRoomLocked(lock);
     }
     if (aborted_ || serial != serial_) return false;
-    frames_.push_back({std::move(frame), serial});
+    entries_.push_back({std::move(picture), serial});
     return true;
 }
 
-std::shared_ptr<const VideoFrame> FrameQueue::takeDue(ns::Nanos position_ns, bool orFirst) {
-    std::shared_ptr<const VideoFrame> newest;
+std::shared_ptr<const VideoPicture> FrameQueue::takeDue(ns::Nanos position_ns, bool orFirst) {
+    std::shared_ptr<const VideoPicture> newest;
     {
         std::lock_guard lock(mutex_);
-        while (!frames_.empty() && (frames_.front().frame->pts_ns <= position_ns || (orFirst && !newest))) {
-            newest = std::move(frames_.front().frame);
-            frames_.pop_front();
+        while (!entries_.empty() && (entries_.front().picture->pts_ns <= position_ns || (orFirst && !newest))) {
+            newest = std::move(entries_.front().picture);
+            entries_.pop_front();
         }
     }
     if (newest) room_.notify_all();
@@ -40,7 +52,15 @@ void FrameQueue::setSerial(std::uint64_t serial) {
     {
         std::lock_guard lock(mutex_);
         serial_ = serial;
-        frames_.clear();
+        entries_.clear();
+    }
+    room_.notify_all();
+}
+
+void FrameQueue::clockChanged() {
+    {
+        // Taken so a decoder between its look at the clock and its wait cannot miss the news.
+        std::lock_guard lock(mutex_);
     }
     room_.notify_all();
 }
@@ -49,14 +69,14 @@ void FrameQueue::abort() {
     {
         std::lock_guard lock(mutex_);
         aborted_ = true;
-        frames_.clear();
+        entries_.clear();
     }
     room_.notify_all();
 }
 
 std::size_t FrameQueue::size() const {
     std::lock_guard lock(mutex_);
-    return frames_.size();
+    return entries_.size();
 }
 
 }  // namespace av

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/av/PresentationSize.h"
 #include "platform/av/Time.h"
 #include "platform/av/TimeRange.h"
-#include "platform/av/VideoFrame.h"
+#include "platform/av/VideoPicture.h"
 #include "platform/foundation/URL.h"
 
 namespace av {
@@ -15,14 +16,18 @@ namespace av {
 // What the player needs of a decoder: one engine plays one item. It starts loading as soon as it
 // is made, reports through its events and is driven (rate, seek) from the main thread. Events
 // always arrive on the main queue, never synchronously from a call into the engine; after the
-// engine is destroyed none arrives.
+// engine is destroyed none arrives, and destroying it never waits on its source.
 class MediaEngine {
 public:
     struct Events {
-        std::function<void(Time duration)> ready;
+        std::function<void(Time duration, PresentationSize size)> ready;
+        // The item cannot be played (before ready), or can no longer be played on (after ready:
+        // the input broke off where playback has now arrived). Nothing follows a failure.
         std::function<void(std::string error)> failed;
         std::function<void(std::vector<TimeRange> ranges)> loadedTimeRanges;
+        // Empty: playback has caught up with the data and waits for more (time stands still).
         std::function<void(bool bufferEmpty, bool likelyToKeepUp)> bufferState;
+        // Only when the position has reached the item's real end.
         std::function<void()> playedToEnd;
     };
     using Factory = std::function<std::unique_ptr<MediaEngine>(const ns::URL& url, Events events)>;
@@ -40,7 +45,7 @@ public:
     virtual void cancelLoading() = 0;
     // The newest picture due at the playback position, or nothing before the first one. The
     // main loop's now is passed for engines that follow the run-loop clock.
-    virtual std::shared_ptr<const VideoFrame> videoFrame(ns::Nanos now) = 0;
+    virtual std::shared_ptr<const VideoPicture> videoFrame(ns::Nanos now) = 0;
 
     // The engine new players make for their items: the FFmpeg engine unless a test installs
     // another. Answers the factory it replaced.

@@ -76,7 +76,7 @@ MediaEngine::Events Player::eventsFor(std::uint64_t serial) {
         };
     };
     MediaEngine::Events events;
-    events.ready = guard([](Player& p, Time duration) { p.engineReady(duration); });
+    events.ready = guard([](Player& p, Time duration, PresentationSize size) { p.engineReady(duration, size); });
     events.failed = guard([](Player& p, const std::string& error) { p.engineFailed(error); });
     events.loadedTimeRanges = guard([](Player& p, std::vector<TimeRange> ranges) {
         p.item_->setLoadedTimeRanges(std::move(ranges));
@@ -89,17 +89,25 @@ MediaEngine::Events Player::eventsFor(std::uint64_t serial) {
     return events;
 }
 
-void Player::engineReady(Time duration) {
-    // The duration is in place before the status changes, so a status observer can read it.
+void Player::engineReady(Time duration, PresentationSize size) {
+    // Duration and size are in place before the status changes, so a status observer can read them.
     item_->asset()->setDuration(duration);
     item_->setDuration(duration);
+    item_->setPresentationSize(size);
     item_->setStatus(PlayerItemStatus::ReadyToPlay);
 }
 
 void Player::engineFailed(const std::string& error) {
+    // A ready item that breaks off also says so as the end of its play, never as a finished one.
+    const bool wasPlayable = item_->status() == PlayerItemStatus::ReadyToPlay;
     finishPendingSeek(false);
+    setRate(0);
     item_->setError(error);
     item_->setStatus(PlayerItemStatus::Failed);
+    if (!wasPlayable) return;
+    const std::shared_ptr<PlayerItem> item = item_;
+    ns::NotificationCenter::defaultCenter().post(ns::Notification::withObject(
+        kPlayerItemFailedToPlayToEndTimeNotification, item, {{kPlayerItemFailedToPlayToEndTimeErrorKey, error}}));
 }
 
 void Player::enginePlayedToEnd() {
@@ -111,6 +119,7 @@ void Player::enginePlayedToEnd() {
 void Player::setRate(double rate) {
     rate_ = rate;
     if (engine_) engine_->setRate(rate);
+    for (const auto& observer : observers_) observer->setRunning(rate_ > 0);
 }
 
 Time Player::currentTime() const { return engine_ ? engine_->currentTime() : Time::zero(); }
@@ -135,10 +144,11 @@ void Player::cancelPendingSeeks() { finishPendingSeek(false); }
 void Player::seekLanded(std::uint64_t seekId) {
     if (!pendingSeek_ || pendingSeek_->id != seekId) return;
     finishPendingSeek(true);
-    // Time jumped: observers hear of it now rather than at their next tick.
+    // Time jumped: observers hear of it now rather than at their next tick (unless a tick
+    // during the seek already told them).
     const Time now = currentTime();
     const auto observers = observers_;
-    for (const auto& observer : observers) observer->deliver(now, true);
+    for (const auto& observer : observers) observer->deliver(now);
 }
 
 void Player::finishPendingSeek(bool finished) {
@@ -164,6 +174,7 @@ std::shared_ptr<TimeObserver> Player::addPeriodicTimeObserverForInterval(Time in
             if (const auto self = weakSelf.lock()) self->tick(weakObserver);
         },
         ns::RunLoopMode::Common);
+    observer->setRunning(rate_ > 0);
     observers_.push_back(observer);
     return observer;
 }
@@ -179,10 +190,10 @@ void Player::removeTimeObserver(const std::shared_ptr<TimeObserver>& observer) {
 void Player::tick(const std::weak_ptr<TimeObserver>& weakObserver) {
     const auto observer = weakObserver.lock();
     if (!observer) return;
-    observer->deliver(currentTime(), false);
+    observer->deliver(currentTime());
 }
 
-std::shared_ptr<const VideoFrame> Player::currentVideoFrame(ns::Nanos now) {
+std::shared_ptr<const VideoPicture> Player::currentVideoFrame(ns::Nanos now) {
     return engine_ ? engine_->videoFrame(now) : nullptr;
 }
 

@@ -51,14 +51,14 @@ public:
     std::size_t timeObserverCount() const { return observers_.size(); }
 
     // The newest decoded picture whose time has come, for the player layer; nothing while none.
-    std::shared_ptr<const VideoFrame> currentVideoFrame(ns::Nanos now);
+    std::shared_ptr<const VideoPicture> currentVideoFrame(ns::Nanos now);
 
 private:
     MediaEngine::Events eventsFor(std::uint64_t serial);
     void attach();
     void detach();
     bool isCurrent(std::uint64_t serial) const { return engineSerial_ == serial; }
-    void engineReady(Time duration);
+    void engineReady(Time duration, PresentationSize size);
     void engineFailed(const std::string& error);
     void enginePlayedToEnd();
     void seekLanded(std::uint64_t seekId);

@@ -27,6 +27,7 @@ void PlayerItem::cancelPendingSeeks() {
 std::any PlayerItem::valueForKey(const std::string& key) const {
     if (key == "status") return static_cast<long>(status_);
     if (key == "duration") return duration_;
+    if (key == "presentationSize") return presentationSize_;
     if (key == "loadedTimeRanges") return loadedTimeRanges_;
     if (key == "playbackBufferEmpty") return bufferEmpty_;
     if (key == "playbackLikelyToKeepUp") return likelyToKeepUp_;
@@ -43,6 +44,12 @@ void PlayerItem::setDuration(Time duration) {
     if (duration == duration_ && duration.flags() == duration_.flags()) return;
     duration_ = duration;
     didChangeValueForKey("duration", duration);
+}
+
+void PlayerItem::setPresentationSize(PresentationSize size) {
+    if (size == presentationSize_) return;
+    presentationSize_ = size;
+    didChangeValueForKey("presentationSize", size);
 }
 
 void PlayerItem::setLoadedTimeRanges(std::vector<TimeRange> ranges) {

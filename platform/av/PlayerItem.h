@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/av/Asset.h"
+#include "platform/av/PresentationSize.h"
 #include "platform/av/TimeRange.h"
 #include "platform/foundation/Observable.h"
 
@@ -18,10 +19,16 @@ enum class PlayerItemStatus : long { Unknown = 0, ReadyToPlay = 1, Failed = 2 };
 // Posted on the default notification centre, with the item as the object, when the item has
 // played to its end.
 inline constexpr const char* kPlayerItemDidPlayToEndTimeNotification = "AVPlayerItemDidPlayToEndTimeNotification";
+// Posted the same way when a ready item can no longer play on (its input broke off); the user
+// information holds the error text under kPlayerItemFailedToPlayToEndTimeErrorKey.
+inline constexpr const char* kPlayerItemFailedToPlayToEndTimeNotification =
+    "AVPlayerItemFailedToPlayToEndTimeNotification";
+inline constexpr const char* kPlayerItemFailedToPlayToEndTimeErrorKey = "AVPlayerItemFailedToPlayToEndTimeErrorKey";
 
 // One playable use of an asset. Its loading state is observable by key path, on the main thread:
 //   "status"                  long (PlayerItemStatus: 0 unknown, 1 ready to play, 2 failed)
 //   "duration"                av::Time (indefinite until ready)
+//   "presentationSize"        av::PresentationSize (zero until ready, and for sound alone)
 //   "loadedTimeRanges"        std::vector<av::TimeRange>
 //   "playbackBufferEmpty"     bool
 //   "playbackLikelyToKeepUp"  bool
@@ -37,6 +44,7 @@ public:
     const std::shared_ptr<Asset>& asset() const { return asset_; }
     PlayerItemStatus status() const { return status_; }
     Time duration() const { return duration_; }
+    PresentationSize presentationSize() const { return presentationSize_; }
     const std::vector<TimeRange>& loadedTimeRanges() const { return loadedTimeRanges_; }
     bool playbackBufferEmpty() const { return bufferEmpty_; }
     bool playbackLikelyToKeepUp() const { return likelyToKeepUp_; }
@@ -53,6 +61,7 @@ public:
     // Fed by the player from its media engine, on the main thread; each one notifies its key.
     void setStatus(PlayerItemStatus status);
     void setDuration(Time duration);
+    void setPresentationSize(PresentationSize size);
     void setLoadedTimeRanges(std::vector<TimeRange> ranges);
     void setPlaybackBufferEmpty(bool empty);
     void setPlaybackLikelyToKeepUp(bool likely);
@@ -65,6 +74,7 @@ private:
     std::weak_ptr<Player> player_;
     PlayerItemStatus status_ = PlayerItemStatus::Unknown;
     Time duration_ = Time::indefinite();
+    PresentationSize presentationSize_;
     std::vector<TimeRange> loadedTimeRanges_;
     bool bufferEmpty_ = true;
     bool likelyToKeepUp_ = false;

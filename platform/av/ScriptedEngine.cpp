@@ -30,6 +30,7 @@ void ScriptedEngine::schedule() {
         after(load.at_ns, [upTo](ScriptedEngine& e) { e.load(upTo); });
     }
     after(media_.readyAfter_ns, [](ScriptedEngine& e) { e.becomeReady(); });
+    if (media_.breaksOffAfter_ns >= 0) after(media_.breaksOffAfter_ns, [](ScriptedEngine& e) { e.breakOff(); });
 }
 
 void ScriptedEngine::load(double loadedUpTo_s) {
@@ -57,8 +58,18 @@ void ScriptedEngine::becomeReady() {
         const std::uint64_t id = seekId_;
         after(media_.seekLatency_ns, [id](ScriptedEngine& e) { e.land(id); });
     }
-    if (events_.ready) events_.ready(media_.duration);
+    if (events_.ready) events_.ready(media_.duration, media_.presentationSize);
     rescheduleEnd();
+}
+
+void ScriptedEngine::breakOff() {
+    if (cancelled_ || !ready_) return;
+    // The position stays where the input broke off, and so does the picture.
+    anchor();
+    rate_ = 0;
+    cancelled_ = true;
+    ++endGeneration_;
+    if (events_.failed) events_.failed(media_.error);
 }
 
 ns::Nanos ScriptedEngine::position_ns() const {
@@ -123,10 +134,10 @@ void ScriptedEngine::reachEnd(std::uint64_t generation) {
 
 void ScriptedEngine::cancelLoading() { cancelled_ = true; }
 
-std::shared_ptr<const VideoFrame> ScriptedEngine::videoFrame(ns::Nanos) {
+std::shared_ptr<const VideoPicture> ScriptedEngine::videoFrame(ns::Nanos) {
     if (!ready_) return nullptr;
     const ns::Nanos pos = position_ns();
-    std::shared_ptr<const VideoFrame> newest;
+    std::shared_ptr<const VideoPicture> newest;
     for (const auto& frame : media_.frames) {
         if (frame && frame->pts_ns <= pos) newest = frame;
     }

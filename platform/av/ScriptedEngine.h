@@ -23,12 +23,13 @@ public:
     Time currentTime() const override;
     void seek(Time target, std::function<void()> landed) override;
     void cancelLoading() override;
-    std::shared_ptr<const VideoFrame> videoFrame(ns::Nanos now) override;
+    std::shared_ptr<const VideoPicture> videoFrame(ns::Nanos now) override;
 
 private:
     void schedule();
     void after(ns::Nanos delay, std::function<void(ScriptedEngine&)> step);
     void becomeReady();
+    void breakOff();
     void load(double loadedUpTo_s);
     void land(std::uint64_t seekId);
     void rescheduleEnd();

@@ -13,7 +13,9 @@ namespace {
 
 // The sound system is the process's own, like the device it drives: once no device opened
 // under a driver choice, later players do not probe it again (each probe of a machine without
-// sound costs time and prints the sound library's complaints).
+// sound costs time and prints the sound library's complaints). Devices open and close on
+// whichever thread needs them; SDL's audio calls are not safe side by side, so the probe's lock
+// covers every open and close.
 struct DeviceProbe {
     std::mutex mutex;
     std::optional<std::string> failedDriver;
@@ -33,11 +35,15 @@ std::string driverChoice() {
 
 std::unique_ptr<AudioSink> AudioSink::openDefault(Pull pull) { return SdlAudioSink::open(std::move(pull)); }
 
+// SDL frees its per-thread state (its error text) only for threads it started itself.
+void AudioSink::releaseThreadState() { SDL_TLSCleanup(); }
+
 std::unique_ptr<SdlAudioSink> SdlAudioSink::open(Pull pull) {
     std::lock_guard lock(probe().mutex);
-    if (probe().failedDriver == driverChoice()) return nullptr;
+    const std::string driver = driverChoice();
+    if (probe().failedDriver == driver) return nullptr;
     auto sink = openDevice(std::move(pull));
-    if (!sink) probe().failedDriver = driverChoice();
+    if (!sink) probe().failedDriver = driver;
     return sink;
 }
 
@@ -66,6 +72,7 @@ std::unique_ptr<SdlAudioSink> SdlAudioSink::openDevice(Pull pull) {
 
 SdlAudioSink::~SdlAudioSink() {
     if (device_ == 0) return;
+    std::lock_guard lock(probe().mutex);
     // Closing waits for a running callback, so nothing calls pull_ after this.
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -27,13 +27,17 @@ public:
 private:
     friend class Player;
 
-    // Calls the block when the time moved since the last call, or always when forced.
-    void deliver(Time now, bool force);
+    // Calls the block when the time moved since the last call.
+    void deliver(Time now);
+    // While the player is paused its time stands still: the timer waits instead of waking the
+    // loop for nothing, and goes on an interval after playing resumes.
+    void setRunning(bool running);
     void stop();
 
     const ns::Nanos interval_ns_;
     Block block_;
     std::shared_ptr<ns::Timer> timer_;  // main thread only
+    bool running_ = true;
     Time last_;
 };
 

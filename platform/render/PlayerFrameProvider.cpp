@@ -1,36 +1,13 @@
 #include "platform/render/PlayerFrameProvider.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "platform/av/Player.h"
 #include "platform/ui/PlayerLayer.h"
 
 namespace render {
 
-namespace {
-
-std::shared_ptr<const Bitmap> toBitmap(const av::VideoFrame& frame) {
-    if (frame.width <= 0 || frame.height <= 0) return nullptr;
-    const std::size_t bytes = static_cast<std::size_t>(frame.stride()) * frame.height;
-    if (frame.rgba.size() < bytes) return nullptr;
-    auto bitmap = std::make_shared<Bitmap>(frame.width, frame.height);
-    std::memcpy(bitmap->data(), frame.rgba.data(), bytes);
-    return bitmap;
-}
-
-}  // namespace
-
-std::shared_ptr<const Bitmap> PlayerFrameProvider::currentFrame(ns::Nanos now) {
+std::shared_ptr<const av::VideoPicture> PlayerFrameProvider::currentFrame(ns::Nanos now) {
     const auto player = player_.lock();
-    if (!player) return nullptr;
-    const std::shared_ptr<const av::VideoFrame> frame = player->currentVideoFrame(now);
-    if (!frame) return nullptr;
-    if (frame != source_) {
-        source_ = frame;
-        bitmap_ = toBitmap(*frame);
-    }
-    return bitmap_;
+    return player ? player->currentVideoFrame(now) : nullptr;
 }
 
 VideoFrameLookup PlayerFrameProvider::lookup() {

@@ -1,25 +1,24 @@
 #pragma once
 
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include "platform/render/VideoFrameProvider.h"
 
 namespace av {
 class Player;
-struct VideoFrame;
 }  // namespace av
 
 namespace render {
 
-// Hands a media player's newest due picture to the renderer. A decoded frame becomes a bitmap
-// once, when it first shows; while the player shows the same frame, the same bitmap comes back,
-// so the window can tell that the video has not moved on.
+// Hands a media player's newest due picture to the renderer, as the decoder made it: no copy, no
+// conversion. While the player shows the same picture, the same one comes back, so the window
+// can tell that the video has not moved on.
 class PlayerFrameProvider : public VideoFrameProvider {
 public:
     explicit PlayerFrameProvider(std::weak_ptr<av::Player> player) : player_(std::move(player)) {}
 
-    std::shared_ptr<const Bitmap> currentFrame(ns::Nanos now) override;
+    std::shared_ptr<const av::VideoPicture> currentFrame(ns::Nanos now) override;
 
     // The lookup for a renderer: one provider per player (kept while the player lives), none for
     // a layer without a player.
@@ -27,8 +26,6 @@ public:
 
 private:
     std::weak_ptr<av::Player> player_;
-    std::shared_ptr<const av::VideoFrame> source_;
-    std::shared_ptr<const Bitmap> bitmap_;
 };
 
 }  // namespace render

@@ -1,3 +1,6 @@
+#include <numbers>
+
+#include "platform/render/CairoSurfaces.h"
 #include "platform/render/PaintContext.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PlayerLayer.h"
@@ -15,23 +18,50 @@ ui::ContentMode modeFor(ui::VideoGravity gravity) {
     return ui::ContentMode::ScaleAspectFit;
 }
 
+// The picture's own pixels as a cairo surface: decoded pictures are opaque 0xffRRGGBB words, so
+// cairo draws them as they are, without a copy or a premultiplying pass.
+SurfacePtr wrapPicture(const av::VideoPicture& picture) {
+    if (picture.width() <= 0 || picture.height() <= 0 || !picture.data()) return nullptr;
+    // cairo only reads a source surface; the picture stays untouched.
+    auto* pixels = const_cast<unsigned char*>(picture.data());
+    SurfacePtr surface(cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, picture.width(), picture.height(),
+                                                           picture.stride()));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    return surface;
+}
+
+// Draws the picture upright into dest: a picture stored turned (a phone held upright records
+// it lying on its side) is turned back clockwise around dest's centre.
+void paintUpright(cairo_t* cr, cairo_surface_t* surface, const ui::Rect& dest, int rotationDegrees) {
+    if (rotationDegrees == 0) return paintSurface(cr, surface, dest);
+    const bool quarter = rotationDegrees % 180 != 0;
+    const double w = quarter ? dest.height() : dest.width();
+    const double h = quarter ? dest.width() : dest.height();
+    cairo_save(cr);
+    cairo_translate(cr, dest.midX(), dest.midY());
+    // In the y-down space a positive angle turns clockwise.
+    cairo_rotate(cr, rotationDegrees * std::numbers::pi / 180.0);
+    paintSurface(cr, surface, ui::Rect{-w / 2, -h / 2, w, h});
+    cairo_restore(cr);
+}
+
 }  // namespace
 
 void paintPlayerLayer(const PaintContext& ctx, const ui::PlayerLayer& layer, const ui::Rect& bounds) {
     if (!ctx.video) return;
     const auto provider = ctx.video(layer);
     if (!provider) return;
-    const std::shared_ptr<const Bitmap> frame = provider->currentFrame(ctx.now);
-    if (!frame || frame->isEmpty()) return;
-    ctx.shownVideo.push_back({provider, frame});
-    cairo_surface_t* surface =
-        ctx.surfaces.surfaceFor(frame, frame->data(), frame->width(), frame->height(), frame->stride());
+    const std::shared_ptr<const av::VideoPicture> picture = provider->currentFrame(ctx.now);
+    if (!picture) return;
+    SurfacePtr surface = wrapPicture(*picture);
     if (!surface) return;
-    const ui::Size size{static_cast<double>(frame->width()), static_cast<double>(frame->height())};
+    // Kept for the frame, which also keeps the pixels alive while cairo reads them.
+    ctx.shownVideo.push_back({provider, picture});
+    const ui::Size shown{static_cast<double>(picture->presentationWidth()), static_cast<double>(picture->presentationHeight())};
     cairo_save(ctx.cr);
     cairo_rectangle(ctx.cr, bounds.x(), bounds.y(), bounds.width(), bounds.height());
     cairo_clip(ctx.cr);
-    paintSurface(ctx.cr, surface, ui::contentRect(modeFor(layer.videoGravity()), size, bounds));
+    paintUpright(ctx.cr, surface.get(), ui::contentRect(modeFor(layer.videoGravity()), shown, bounds), picture->rotationDegrees);
     cairo_restore(ctx.cr);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/player/PlayerFixture.h"
+#include "tests/support/LoopbackMediaServer.h"
 #include "tools/mediagen/TestMp4.h"
 
 namespace {
@@ -46,7 +47,6 @@ struct FinishedPlays {
 // A one-second clip played to its end in a card-sized player: from the path of a file the app
 // saved in its container and from a loopback address, also one whose scheme is in capitals.
 TEST(RJPlayerFFmpeg, playsAGeneratedClipToItsEndFromAFileAndFromALoopbackAddress) {
-    testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     playertest::PlayerBundle bundle(30);
     testsupport::TempDir home;
     testsupport::ScopedEnv homeEnv("CLIPVORA_HOME", home.str());
@@ -81,6 +81,37 @@ TEST(RJPlayerFFmpeg, playsAGeneratedClipToItsEndFromAFileAndFromALoopbackAddress
         EXPECT_TRUE(player->playOrPauseBtn()->isSelected());
         player->releaseVKPlayer();
     }
+}
+
+// A video whose connection breaks off half way plays what came and then stops: its item fails
+// and the screens never hear of a finished play.
+TEST(RJPlayerFFmpeg, aVideoWhoseConnectionBreaksOffNeverPostsTheFinishedPlay) {
+    playertest::PlayerBundle bundle(30);
+    testsupport::TempDir dir;
+    mediagen::TestMp4Options options;
+    options.durationSeconds = 2.0;
+    options.container = mediagen::Container::Mp4Faststart;
+    std::string error;
+    ASSERT_TRUE(mediagen::writeTestMp4(dir.path() / "two.mp4", options, &error)) << error;
+    testsupport::LoopbackMediaServer cutting(dir.path(), {.cutAfterFraction = 0.5});
+    RealMainLoop main;
+    FinishedPlays finished;
+    int failures = 0;
+    auto player = RJPlayer::initWithFrame({0, 0, 320, 180}, cutting.url("two.mp4"));
+    const auto item = player->currentItem();
+    ns::NotificationCenter::defaultCenter().addObserver(&failures, av::kPlayerItemFailedToPlayToEndTimeNotification,
+                                                        ns::objectIdentity(item),
+                                                        [&](const ns::Notification&) { ++failures; });
+
+    ASSERT_TRUE(main.runUntil([&] { return failures > 0; }));
+    main.loop().advance(0);
+    ns::NotificationCenter::defaultCenter().removeObserver(&failures);
+
+    EXPECT_EQ(item->status(), av::PlayerItemStatus::Failed);
+    EXPECT_EQ(finished.count, 0);
+    EXPECT_EQ(player->alpha(), 1) << "what came was shown";
+    EXPECT_LT(player->currentTime(), 1.9);
+    player->releaseVKPlayer();
 }
 
 }  // namespace

@@ -15,6 +15,15 @@
 
 namespace testsupport {
 
+namespace {
+
+// Test programs never reach a real sound device: every engine plays through SDL's dummy driver.
+// Set once as the program starts, before any thread reads the environment (changing it while
+// engines of earlier tests still run would race with them), and only when nobody chose a driver.
+const bool kDummySoundDriver = ::setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
+
+}  // namespace
+
 TempDir::TempDir(Medium medium) {
     std::error_code ec;
     const std::filesystem::path memory = "/dev/shm";

@@ -8,17 +8,16 @@ constexpr int kWidth = 192;
 constexpr int kHeight = 108;
 constexpr ns::Nanos kFrameInterval = ns::kNanosPerSecond / 30;
 
-constexpr render::Rgba8 kBars[] = {
-    {192, 192, 192, 255}, {192, 192, 0, 255}, {0, 192, 192, 255}, {0, 192, 0, 255},
-    {192, 0, 192, 255},   {192, 0, 0, 255},   {0, 0, 192, 255},
+constexpr std::uint32_t kBars[] = {
+    0xffc0c0c0, 0xffc0c000, 0xff00c0c0, 0xff00c000, 0xffc000c0, 0xffc00000, 0xff0000c0,
 };
 
 }  // namespace
 
-std::shared_ptr<const render::Bitmap> PatternFrames::currentFrame(ns::Nanos now) {
+std::shared_ptr<const av::VideoPicture> PatternFrames::currentFrame(ns::Nanos now) {
     const long long index = now / kFrameInterval;
     if (frame_ && index == index_) return frame_;
-    auto frame = std::make_shared<render::Bitmap>(kWidth, kHeight);
+    auto frame = std::make_shared<av::VideoPicture>(kWidth, kHeight);
     const int shift = static_cast<int>(index % kWidth);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {

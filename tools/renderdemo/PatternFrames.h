@@ -10,10 +10,10 @@ namespace renderdemo {
 // 1/30 s, so the window shows a moving picture through the player layer.
 class PatternFrames : public render::VideoFrameProvider {
 public:
-    std::shared_ptr<const render::Bitmap> currentFrame(ns::Nanos now) override;
+    std::shared_ptr<const av::VideoPicture> currentFrame(ns::Nanos now) override;
 
 private:
-    std::shared_ptr<const render::Bitmap> frame_;
+    std::shared_ptr<const av::VideoPicture> frame_;
     long long index_ = -1;
 };
 

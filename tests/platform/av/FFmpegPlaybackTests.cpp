@@ -6,12 +6,15 @@
 #include <optional>
 #include <thread>
 
+#include "platform/av/AssetImageGenerator.h"
+#include "platform/av/AudioOutput.h"
 #include "platform/av/FFmpegEngine.h"
 #include "platform/av/Player.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "tests/support/TestSupport.h"
 #include "tests/platform/av/TestClips.h"
+#include "tests/support/LoopbackMediaServer.h"
+#include "tests/support/TestSupport.h"
 
 using av::Player;
 using av::PlayerItem;
@@ -48,23 +51,32 @@ struct Playback {
     bool waitUntilSettled() {
         return main.runUntil([&] { return item->status() != PlayerItemStatus::Unknown; });
     }
+    // For conditions that other threads change without posting to the main queue: the loop
+    // looks again at a display's pace.
+    bool waitFor(const std::function<bool()>& condition) {
+        auto display = main.loop().scheduleTimer(ns::millis(10), true, [](ns::Timer&) {}, ns::RunLoopMode::Common);
+        const bool met = main.runUntil(condition);
+        display->invalidate();
+        return met;
+    }
 };
 
 }  // namespace
 
-TEST(FFmpegPlayback, fileBecomesReadyWithItsDurationAndLoadsToTheEnd) {
+TEST(FFmpegPlayback, fileBecomesReadyWithItsDurationAndLoadsAheadWhilePaused) {
     Playback p(fileItem(Clips::shared().threeSeconds()));
 
     ASSERT_TRUE(p.waitUntilSettled());
     EXPECT_EQ(p.item->status(), PlayerItemStatus::ReadyToPlay);
     EXPECT_NEAR(p.item->duration().seconds(), 3.0, 0.1);
     EXPECT_EQ(p.item->asset()->duration(), p.item->duration());
-    ASSERT_TRUE(p.main.runUntil([&] {
-        const auto& ranges = p.item->loadedTimeRanges();
-        return !ranges.empty() && ranges.back().end().seconds() >= p.item->duration().seconds() - 0.1;
-    }));
+    ASSERT_TRUE(p.main.runUntil([&] { return p.item->playbackLikelyToKeepUp(); }));
+    const auto& ranges = p.item->loadedTimeRanges();
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_EQ(ranges.front().start.seconds(), 0.0);
+    EXPECT_GE(ranges.back().end().seconds(), 1.0);
     EXPECT_FALSE(p.item->playbackBufferEmpty());
-    EXPECT_TRUE(p.item->playbackLikelyToKeepUp());
+    EXPECT_EQ(p.player->currentTime().seconds(), 0.0);
 }
 
 TEST(FFmpegPlayback, playsToTheEndPostsOnceAndPauses) {
@@ -88,9 +100,19 @@ TEST(FFmpegPlayback, seekLandsAtTheTargetAndShowsItsPicture) {
 
     EXPECT_EQ(finished, true);
     EXPECT_NEAR(p.player->currentTime().seconds(), 2.0, 0.05);
-    std::shared_ptr<const av::VideoFrame> frame;
+    std::shared_ptr<const av::VideoPicture> frame;
     ASSERT_TRUE(p.main.runUntil([&] { return (frame = p.player->currentVideoFrame(0)) != nullptr; }));
     EXPECT_NEAR(ns::toSeconds(frame->pts_ns), 2.0, 0.05);
+    // The picture drawn is the decoded one, colour for colour, as a still taken at its time.
+    const auto still = av::AssetImageGenerator(p.item->asset()).copyCGImageAtTime(Time::fromNanos(frame->pts_ns), nullptr, nullptr);
+    ASSERT_NE(still, nullptr);
+    for (const int x : {5, 100, 170, 250, 315}) {
+        const std::uint32_t argb = frame->pixel(x, 90);
+        const std::uint8_t* rgba = &still->rgba[(90 * static_cast<std::size_t>(still->width) + x) * 4];
+        EXPECT_NEAR((argb >> 16) & 0xff, rgba[0], 2) << "red at " << x;
+        EXPECT_NEAR((argb >> 8) & 0xff, rgba[1], 2) << "green at " << x;
+        EXPECT_NEAR(argb & 0xff, rgba[2], 2) << "blue at " << x;
+    }
 }
 
 TEST(FFmpegPlayback, newestDueFrameIsHandedOverWhilePlayingEvenWhenNobodyTookTheEarlierOnes) {
@@ -104,12 +126,12 @@ TEST(FFmpegPlayback, newestDueFrameIsHandedOverWhilePlayingEvenWhenNobodyTookThe
     const double now_s = p.player->currentTime().seconds();
 
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->width, 320);
-    EXPECT_EQ(frame->height, 180);
+    EXPECT_EQ(frame->width(), 320);
+    EXPECT_EQ(frame->height(), 180);
     EXPECT_LE(ns::toSeconds(frame->pts_ns), now_s);
     EXPECT_GT(ns::toSeconds(frame->pts_ns), now_s - 0.5);
-    ASSERT_EQ(frame->rgba.size(), 320u * 180u * 4u);
-    EXPECT_EQ(frame->rgba[3], 255);
+    EXPECT_GE(frame->stride(), 320 * 4);
+    EXPECT_EQ(frame->pixel(160, 90) >> 24, 0xffu) << "video is opaque";
     // Asked again before the next picture is due, the same picture comes back.
     EXPECT_EQ(p.player->currentVideoFrame(0), p.player->currentVideoFrame(0));
 }
@@ -151,18 +173,49 @@ TEST(FFmpegPlayback, httpAddressFromLoopbackServerPlaysWhateverTheSchemesCase) {
 }
 
 TEST(FFmpegPlayback, audioDeviceDrivesTheClockWhenOneOpens) {
-    testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     RealMainLoop main;
     bool ready = false, ended = false;
     av::MediaEngine::Events events;
-    events.ready = [&](Time) { ready = true; };
+    events.ready = [&](Time, av::PresentationSize) { ready = true; };
     events.failed = [&](std::string) { ready = true; };
     events.playedToEnd = [&] { ended = true; };
     av::FFmpegEngine engine(ns::URL::fileURLWithPath(Clips::shared().oneSecond().string()), events);
 
     ASSERT_TRUE(main.runUntil([&] { return ready; }));
-    if (!engine.usesAudioClock()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    // The device opens on the decoder's thread, once the engine knows there is sound.
+    ASSERT_TRUE(main.runUntil([&] { return engine.usesAudioClock(); })) << "no sound device opened";
     engine.setRate(1);
     ASSERT_TRUE(main.runUntil([&] { return ended; }));
     EXPECT_NEAR(engine.currentTime().seconds(), 1.0, 0.1);
+}
+
+// A server that never answers must not hold the app: the player goes at once, and the read it
+// was blocked in stops through FFmpeg's interrupt callback (the server sees the client hang up
+// long before any network time-out).
+TEST(FFmpegPlayback, releasingAPlayerNeverWaitsForAServerThatDoesNotAnswer) {
+    testsupport::LoopbackMediaServer silent(Clips::shared().dir(), {.neverAnswers = true});
+    ASSERT_TRUE(silent.isListening());
+    {
+        Playback p(PlayerItem::playerItemWithURL(*ns::URL::URLWithString(silent.url("three.mp4"))));
+        ASSERT_TRUE(silent.waitForRequests(1, std::chrono::seconds(10)));
+    }
+    EXPECT_TRUE(silent.waitForHangUps(1, std::chrono::seconds(5)));
+}
+
+// A device wakes many times a second even for silence: while nothing plays it is closed.
+TEST(FFmpegPlayback, theSoundDeviceClosesWhileNothingPlaysAndOpensAgainToPlay) {
+    Playback p(fileItem(Clips::shared().threeSeconds()));
+    p.player->play();
+    ASSERT_TRUE(p.waitFor([&] { return p.player->currentTime().seconds() >= 0.3; }));
+    const auto output = av::AudioOutput::shared();
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(output->isDeviceOpen());
+
+    p.player->pause();
+    ASSERT_TRUE(p.waitFor([&] { return !output->isDeviceOpen(); }));
+    const double pausedAt = p.player->currentTime().seconds();
+    p.player->play();
+
+    ASSERT_TRUE(p.waitFor([&] { return p.player->currentTime().seconds() >= pausedAt + 0.3; }));
+    EXPECT_TRUE(output->isDeviceOpen());
 }

@@ -50,8 +50,10 @@ TEST(PlayerScripted, itemReportsDataThenReadyWithItsDurationInPlaceAtTheStatusCh
     auto item = itemFor(kAddress);
     f.watch(*item);
     std::optional<double> durationAtReady;
+    av::PresentationSize sizeAtReady;
     item->addObserver(&f, "status", ns::KeyValueObservingOptions::New, [&](const ns::KeyValueChange&) {
         durationAtReady = item->duration().seconds();
+        sizeAtReady = item->presentationSize();
     });
     auto player = Player::playerWithPlayerItem(item);
 
@@ -66,6 +68,7 @@ TEST(PlayerScripted, itemReportsDataThenReadyWithItsDurationInPlaceAtTheStatusCh
     EXPECT_EQ(f.keyLog, (std::vector<std::string>{"loadedTimeRanges", "playbackBufferEmpty=no",
                                                    "playbackLikelyToKeepUp=yes", "status=1"}));
     EXPECT_EQ(durationAtReady, 10.0);
+    EXPECT_EQ(sizeAtReady, (av::PresentationSize{320, 180}));
     EXPECT_EQ(item->asset()->duration().seconds(), 10.0);
     EXPECT_EQ(item->status(), PlayerItemStatus::ReadyToPlay);
 }
@@ -86,6 +89,36 @@ TEST(PlayerScripted, failingItemEndsFailedAndItsPendingSeekIsNotFinished) {
     EXPECT_EQ(item->status(), PlayerItemStatus::Failed);
     EXPECT_TRUE(item->error().has_value());
     EXPECT_EQ(finished, false);
+}
+
+TEST(PlayerScripted, aReadyItemWhoseInputBreaksOffFailsToPlayToItsEndAndNeverFinishes) {
+    ScriptedFixture f;
+    av::ScriptedMedia cut;
+    cut.breaksOffAfter_ns = ns::millis(1100);
+    cut.error = "the connection broke off";
+    f.library.add(kAddress, cut);
+    auto item = itemFor(kAddress);
+    auto player = Player::playerWithPlayerItem(item);
+    int finished = 0;
+    std::vector<std::string> failures;
+    auto& center = ns::NotificationCenter::defaultCenter();
+    center.addObserver(&f, av::kPlayerItemDidPlayToEndTimeNotification, ns::objectIdentity(item),
+                       [&](const ns::Notification&) { ++finished; });
+    center.addObserver(&f, av::kPlayerItemFailedToPlayToEndTimeNotification, ns::objectIdentity(item),
+                       [&](const ns::Notification& n) {
+                           failures.push_back(std::any_cast<std::string>(n.userInfo().at(av::kPlayerItemFailedToPlayToEndTimeErrorKey)));
+                       });
+    player->play();
+
+    f.advance(ns::seconds(12));
+    center.removeObserver(&f);
+
+    EXPECT_EQ(failures, std::vector<std::string>{"the connection broke off"});
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(item->status(), PlayerItemStatus::Failed);
+    EXPECT_EQ(item->error(), "the connection broke off");
+    EXPECT_EQ(player->rate(), 0.0);
+    EXPECT_EQ(player->currentTime().nanos(), ns::seconds(1));  // where the input broke off
 }
 
 TEST(PlayerScripted, positionFollowsTheClockOnlyWhileReadyAndPlaying) {
@@ -179,11 +212,11 @@ TEST(PlayerScripted, periodicObserverTicksWhileTimeAdvancesAndOnSeeks) {
     f.advance(ns::millis(100));
     player->play();
 
-    f.advance(ns::millis(900));  // ticks 0.25, 0.5, 0.75 and 1 s after it was added; play began at 0.1 s
-    EXPECT_EQ(seen, (std::vector<double>{0.15, 0.4, 0.65, 0.9}));
+    f.advance(ns::millis(900));  // play began at 0.1 s: the timer runs from there
+    EXPECT_EQ(seen, (std::vector<double>{0.25, 0.5, 0.75}));
     player->pause();
     f.advance(ns::seconds(1));
-    EXPECT_EQ(seen.size(), 4u);  // paused: time does not advance, nothing is called
+    EXPECT_EQ(seen.size(), 3u);  // paused: time does not advance, nothing is called
     player->seekToTime(Time::make(2, 1));
     f.advance(ns::millis(20));
     EXPECT_EQ(seen.back(), 2.0);
@@ -191,7 +224,7 @@ TEST(PlayerScripted, periodicObserverTicksWhileTimeAdvancesAndOnSeeks) {
     player->removeTimeObserver(token);
     player->play();
     f.advance(ns::seconds(1));
-    EXPECT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen.size(), 4u);
     EXPECT_EQ(player->timeObserverCount(), 0u);
 }
 
@@ -248,10 +281,9 @@ TEST(PlayerScripted, newestDueFrameIsHandedOver) {
     ScriptedFixture f;
     av::ScriptedMedia media;
     for (int i = 0; i < 3; ++i) {
-        auto frame = std::make_shared<av::VideoFrame>();
-        frame->width = frame->height = 1;
+        auto frame = std::make_shared<av::VideoPicture>(1, 1);
         frame->pts_ns = ns::millis(400) * i;
-        frame->rgba = {static_cast<std::uint8_t>(i), 0, 0, 255};
+        frame->setPixel(0, 0, 0xff000000u | static_cast<std::uint32_t>(i));
         media.frames.push_back(frame);
     }
     f.library.add(kAddress, media);
@@ -261,7 +293,7 @@ TEST(PlayerScripted, newestDueFrameIsHandedOver) {
     player->play();
 
     f.advance(ns::millis(799));
-    EXPECT_EQ(player->currentVideoFrame(0)->rgba[0], 1);
+    EXPECT_EQ(player->currentVideoFrame(0)->pixel(0, 0), 0xff000001u);
     f.advance(ns::millis(1));
-    EXPECT_EQ(player->currentVideoFrame(0)->rgba[0], 2);
+    EXPECT_EQ(player->currentVideoFrame(0)->pixel(0, 0), 0xff000002u);
 }

@@ -8,22 +8,20 @@
 
 namespace {
 
-std::shared_ptr<const av::VideoFrame> solidFrame(ns::Nanos pts_ns, render::Rgba8 colour) {
-    auto frame = std::make_shared<av::VideoFrame>();
-    frame->width = 2;
-    frame->height = 1;
+std::shared_ptr<const av::VideoPicture> solidFrame(ns::Nanos pts_ns, std::uint32_t argb) {
+    auto frame = std::make_shared<av::VideoPicture>(2, 1);
     frame->pts_ns = pts_ns;
-    for (int i = 0; i < 2; ++i) frame->rgba.insert(frame->rgba.end(), {colour.r, colour.g, colour.b, colour.a});
+    for (int x = 0; x < 2; ++x) frame->setPixel(x, 0, argb);
     return frame;
 }
 
 }  // namespace
 
-TEST(PlayerFrameProvider, handsTheRendererThePlayersDueFrameOnceConverted) {
+TEST(PlayerFrameProvider, handsTheRendererThePlayersDuePictureItself) {
     testsupport::VirtualMainLoop main;
     av::ScriptedMediaLibrary library;
     av::ScriptedMedia media;
-    media.frames = {solidFrame(0, {255, 0, 0, 255}), solidFrame(ns::millis(500), {0, 0, 255, 255})};
+    media.frames = {solidFrame(0, 0xffff0000), solidFrame(ns::millis(500), 0xff0000ff)};
     library.setDefaultMedia(media);
     auto player = av::Player::playerWithPlayerItem(
         av::PlayerItem::playerItemWithURL(*ns::URL::URLWithString("http://127.0.0.1/clip.mp4")));
@@ -38,14 +36,11 @@ TEST(PlayerFrameProvider, handsTheRendererThePlayersDueFrameOnceConverted) {
     main.advance(ns::millis(100));
     player->play();
     const auto first = provider->currentFrame(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->pixel(1, 0), (render::Rgba8{255, 0, 0, 255}));
-    EXPECT_EQ(provider->currentFrame(0), first);  // the same picture is not converted again
+    EXPECT_EQ(first, media.frames[0]);  // the decoder's picture, not a copy of it
+    EXPECT_EQ(provider->currentFrame(0), first);
 
     main.advance(ns::millis(500));
-    const auto second = provider->currentFrame(0);
-    ASSERT_NE(second, first);
-    EXPECT_EQ(second->pixel(0, 0), (render::Rgba8{0, 0, 255, 255}));
+    EXPECT_EQ(provider->currentFrame(0), media.frames[1]);
 
     const auto held = provider;
     layer->setPlayer(nullptr);

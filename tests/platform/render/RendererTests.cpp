@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "platform/render/Renderer.h"
@@ -219,13 +220,26 @@ namespace {
 
 class FixedFrame : public render::VideoFrameProvider {
 public:
-    std::shared_ptr<const render::Bitmap> frame;
+    std::shared_ptr<const av::VideoPicture> frame;
     ns::Nanos askedAt = -1;
-    std::shared_ptr<const render::Bitmap> currentFrame(ns::Nanos now) override {
+    std::shared_ptr<const av::VideoPicture> currentFrame(ns::Nanos now) override {
         askedAt = now;
         return frame;
     }
 };
+
+// A picture as the decoder makes it (opaque 0xffRRGGBB words), each pixel from `colour`.
+std::shared_ptr<av::VideoPicture> picture(int width, int height, const std::function<Color(int x, int y)>& colour) {
+    auto p = std::make_shared<av::VideoPicture>(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Color c = colour(x, y);
+            const auto channel = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+            p->setPixel(x, y, 0xff000000u | channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue));
+        }
+    }
+    return p;
+}
 
 // A black 100 x 50 player view whose picture layer gets its frames from `provider`.
 struct VideoScreen : Screen {
@@ -249,11 +263,7 @@ TEST_F(VideoScreen, playerLayerShowsTheProvidersFrameLetterboxedAndNothingWithou
     EXPECT_TRUE(near(at(shot(), 50, 25), kBlack)) << "no frame yet: the black view shows";
 
     // A square frame, left half red and right half blue, fits 50 x 50 in the middle.
-    auto frame = std::make_shared<render::Bitmap>(4, 4);
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) frame->setPixel(x, y, x < 2 ? kRed : kBlue);
-    }
-    provider->frame = frame;
+    provider->frame = picture(4, 4, [](int x, int) { return x < 2 ? Color::redColor() : Color::blueColor(); });
     main.advance(ns::seconds(2));
     auto b = shot();
     EXPECT_EQ(provider->askedAt, main.clock().now());
@@ -263,11 +273,11 @@ TEST_F(VideoScreen, playerLayerShowsTheProvidersFrameLetterboxedAndNothingWithou
 TEST_F(VideoScreen, aNewVideoPictureIsNoticedAndAVideoOffScreenIsNotWatched) {
     shot();
     EXPECT_FALSE(renderer.showsVideo()) << "no picture yet";
-    provider->frame = std::make_shared<render::Bitmap>(2, 2);
+    provider->frame = std::make_shared<av::VideoPicture>(2, 2);
     shot();
     EXPECT_TRUE(renderer.showsVideo());
     EXPECT_FALSE(renderer.hasNewVideoFrame(0)) << "the same picture needs no new frame";
-    provider->frame = std::make_shared<render::Bitmap>(2, 2);
+    provider->frame = std::make_shared<av::VideoPicture>(2, 2);
     EXPECT_TRUE(renderer.hasNewVideoFrame(0));
     shot();
     EXPECT_FALSE(renderer.hasNewVideoFrame(0));
@@ -280,6 +290,20 @@ TEST_F(VideoScreen, aNewVideoPictureIsNoticedAndAVideoOffScreenIsNotWatched) {
     provider->frame.reset();
     shot();
     EXPECT_EQ(renderer.cachedSurfaceCount(), 0u);
+}
+
+TEST_F(VideoScreen, aTurnedPictureIsDrawnUprightAtItsPresentationSize) {
+    // Stored 8 x 4 lying on its side, red above blue: turned a quarter clockwise it stands 4 x 8,
+    // fits 25 x 50 in the middle, with its former top half on the right.
+    auto turned = picture(8, 4, [](int, int y) { return y < 2 ? Color::redColor() : Color::blueColor(); });
+    turned->rotationDegrees = 90;
+    provider->frame = turned;
+    expectProbes(shot(), {{30, 25, kBlack}, {40, 5, kBlue}, {40, 45, kBlue}, {60, 25, kRed}, {70, 25, kBlack}});
+
+    turned->rotationDegrees = 270;
+    expectProbes(shot(), {{40, 25, kRed}, {60, 25, kBlue}});
+    turned->rotationDegrees = 180;
+    expectProbes(shot(), {{10, 5, kBlue}, {90, 45, kRed}});
 }
 
 // A picture that frames no longer draw gives up its converted copy after a few frames, while
