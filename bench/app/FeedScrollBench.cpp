@@ -1,7 +1,7 @@
 // Scrolling the feed offscreen: the time to lay out and draw one frame at scale 2 while the table
 // moves through 500 rows with covers (mean and 99th percentile), and the resident memory after
 // 2,000 rows whose covers have all been shown. The feed and its covers are files on a temporary
-// directory, read through the same client as over HTTP.
+// directory, served over loopback HTTP (the app reads no local file).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "app/QZVideoCell.h"
@@ -37,7 +39,7 @@ namespace fs = std::filesystem;
 
 // Pages of ten records, each with a cover of its own (the caches key on the address, so covers
 // that repeat would share their decoded image and its surface and hide what distinct ones cost).
-fs::path writeFeed(const fs::path& root, int pages) {
+fs::path writeFeed(const fs::path& root, const std::string& base, int pages) {
     fs::create_directories(root / "nc/video/home");
     fs::create_directories(root / "covers");
     render::Bitmap cover(480, 270);
@@ -53,7 +55,7 @@ fs::path writeFeed(const fs::path& root, int pages) {
             }
             const fs::path file = root / "covers" / (std::to_string(n) + ".png");
             cover.writePNG(file);
-            list.push_back({{"title", "Clip number " + std::to_string(n)}, {"cover", "file://" + file.string()}});
+            list.push_back({{"title", "Clip number " + std::to_string(n)}, {"cover", base + "/covers/" + std::to_string(n) + ".png"}});
         }
         std::ofstream(root / "nc/video/home" / (std::to_string(p * 10) + "-10.html"))
             << nlohmann::json{{"videoList", list}, {"videoSidList", nlohmann::json::array()}}.dump();
@@ -75,7 +77,12 @@ struct Feed {
         home = base + "/home";
         setenv("CLIPVORA_HOME", home.c_str(), 1);
         setenv("CLIPVORA_AD_ENDPOINT", "", 1);
-        setenv("CLIPVORA_FEED_HOST", ("file://" + writeFeed(base + "/feed", rows / 10).string()).c_str(), 1);
+        const int port = server.bind_to_any_port("127.0.0.1");
+        const std::string host = "http://127.0.0.1:" + std::to_string(port);
+        server.set_mount_point("/", writeFeed(base + "/feed", host, rows / 10).string());
+        // Bound and listening already: requests wait in the backlog until the loop runs.
+        serving = std::thread([this] { server.listen_after_bind(); });
+        setenv("CLIPVORA_FEED_HOST", host.c_str(), 1);
         clock = std::make_shared<ns::VirtualClock>(ns::seconds(1));
         loop = std::make_shared<ns::RunLoop>(clock);
         ns::RunLoop::setMain(loop);
@@ -97,7 +104,11 @@ struct Feed {
         vc->table()->setContentOffset(vc->table()->minimumContentOffset());
         window->layoutIfNeeded();
     }
-    ~Feed() { std::filesystem::remove_all(fs::path(home).parent_path()); }
+    ~Feed() {
+        server.stop();
+        serving.join();
+        std::filesystem::remove_all(fs::path(home).parent_path());
+    }
 
     void waitForRows(std::size_t n) {
         loop->runUntil([&] { return vc->dataSource().size() >= n; }, ns::seconds(10));
@@ -121,6 +132,8 @@ struct Feed {
         window->layoutIfNeeded();
     }
 
+    httplib::Server server;
+    std::thread serving;
     std::string home;
     std::shared_ptr<ns::VirtualClock> clock;
     std::shared_ptr<ns::RunLoop> loop;

@@ -33,7 +33,9 @@ public:
     // setImage returns.
     using Completion = std::function<void(std::shared_ptr<ui::Image>, std::optional<ns::Error>)>;
 
-    static constexpr std::size_t kDefaultMemoryBudget = 32u << 20;
+    // Decoded covers are at most screen-sized (under 1 MiB each): this keeps well over the few
+    // screens of cards around the one shown; the disk cache serves the rest without a download.
+    static constexpr std::size_t kDefaultMemoryBudget = 16u << 20;
     // Covers and ads are tens of kilobytes; a full-size photograph still fits.
     static constexpr std::size_t kMaximumImageBytes = 8u << 20;
     static constexpr ns::Nanos kDefaultTimeout = 15 * ns::kNanosPerSecond;
