@@ -24,6 +24,14 @@ function(clipvora_tests name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  # Parsing GoogleTest and the standard library once per executable rather than once per file,
+  # and less optimisation of the test code itself, keep the suite's build short on a small
+  # machine; the code under test keeps the build's own optimisation.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <filesystem> <fstream> <functional> <memory>
+    <optional> <string> <thread> <vector>)
+  if(NOT CLIPVORA_SANITIZE)
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   # Tests read the bundle: its files and the images drawn at build time must be in place first.
   foreach(bundle_target clipvora_bundle bundle_images)
     if(TARGET ${bundle_target})
