@@ -25,10 +25,16 @@ function(clipvora_tests name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   # Parsing GoogleTest and the standard library once per executable rather than once per file,
-  # and less optimisation of the test code itself, keep the suite's build short on a small
-  # machine; the code under test keeps the build's own optimisation.
+  # compiling test files a few at a time, and less optimisation of the test code itself keep the
+  # suite's build short on a small machine; the code under test keeps the build's own
+  # optimisation. (Helpers in a test file's anonymous namespace must therefore have names of
+  # their own, or come from tests/support.)
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <filesystem> <fstream> <functional> <memory>
     <optional> <string> <thread> <vector>)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  # GCC takes a test fixture in a file's anonymous namespace, included into a batch, for one in a
+  # header.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   if(NOT CLIPVORA_SANITIZE)
     target_compile_options(${name} PRIVATE -O1)
   endif()
