@@ -24,6 +24,20 @@ function(clipvora_tests name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  # Parsing GoogleTest and the standard library once per executable rather than once per file,
+  # compiling test files a few at a time, and less optimisation of the test code itself keep the
+  # suite's build short on a small machine; the code under test keeps the build's own
+  # optimisation. (Helpers in a test file's anonymous namespace must therefore have names of
+  # their own, or come from tests/support.)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <filesystem> <fstream> <functional> <memory>
+    <optional> <string> <thread> <vector>)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  # GCC takes a test fixture in a file's anonymous namespace, included into a batch, for one in a
+  # header.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  if(NOT CLIPVORA_SANITIZE)
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   # Tests read the bundle: its files and the images drawn at build time must be in place first.
   foreach(bundle_target clipvora_bundle bundle_images)
     if(TARGET ${bundle_target})

@@ -12,7 +12,6 @@ namespace {
 using exporttest::ExportReports;
 using exporttest::Report;
 
-constexpr ns::Nanos kMs = 1'000'000;
 constexpr ns::Nanos kBound = 30 * ns::kNanosPerSecond;
 
 // The export reads its source from a server that holds back the second half of the media, so
@@ -50,7 +49,7 @@ TEST_F(ExportFromNetwork, ticksReportProgressThenAbortCancelsAStalledReadAtOnceW
         ++asked;
         return abortNow;
     });
-    main.advance(400 * kMs);
+    main.advance(ns::millis(400));
     EXPECT_EQ(asked, 2);
     ASSERT_EQ(reports.fractions().size(), 2u);
     for (const float fraction : reports.fractions()) {
@@ -63,9 +62,9 @@ TEST_F(ExportFromNetwork, ticksReportProgressThenAbortCancelsAStalledReadAtOnceW
     // The gate stays shut: the cancel itself must end the read that waits at it, well before the
     // network's own time-out of 15 s would.
     abortNow = true;
-    main.advance(200 * kMs);
+    main.advance(ns::millis(200));
     ASSERT_TRUE(main.runUntil([&] { return reports.ended(); }, 5 * ns::kNanosPerSecond));
-    main.advance(1000 * kMs);
+    main.advance(ns::millis(1000));
 
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(reports.fractions().size(), 2u);

@@ -10,7 +10,6 @@ using exporttest::ExportReports;
 using exporttest::Report;
 using QXUtility::QXExportMonitor;
 
-constexpr ns::Nanos kMs = 1'000'000;
 
 // A running export seen from the main loop's virtual clock: its progress and cancellation are
 // plain values the test sets.
@@ -34,13 +33,13 @@ TEST_F(ExportMonitor, relaysTheProgressEveryFifthOfASecondThenOneAndSuccessAndTh
     auto m = monitor({});
     m->start();
     progress = 0.25f;
-    main.advance(199 * kMs);
+    main.advance(ns::millis(199));
     EXPECT_TRUE(reports.reports.empty());
-    main.advance(1 * kMs);
+    main.advance(ns::millis(1));
     progress = 0.5f;
-    main.advance(200 * kMs);
+    main.advance(ns::millis(200));
     m->finish(true, std::nullopt);
-    main.advance(1000 * kMs);
+    main.advance(ns::millis(1000));
 
     ASSERT_EQ(reports.reports.size(), 4u);
     EXPECT_EQ(reports.fractions(), (std::vector<float>{0.25f, 0.5f, 1.0f}));
@@ -58,11 +57,11 @@ TEST_F(ExportMonitor, abortAnsweredYesCancelsAtEveryTickUntilTheEndAndReportsNoP
         return ++asked >= 2;
     });
     m->start();
-    main.advance(800 * kMs);
+    main.advance(ns::millis(800));
     EXPECT_EQ(asked, 4);
     EXPECT_EQ(cancels, 3);
     m->finish(false, ns::Error{"AVFoundationErrorDomain", -11838, "Operation Stopped"});
-    main.advance(1000 * kMs);
+    main.advance(ns::millis(1000));
 
     EXPECT_EQ(asked, 4);
     EXPECT_EQ(reports.fractions(), std::vector<float>{0.0f});  // the tick before the first yes
@@ -76,7 +75,7 @@ TEST_F(ExportMonitor, anEndHandledBeforeTheTimerStartsLeavesNoTimer) {
     auto m = monitor([&](const std::string&) { return ++asked > 0; }, true);
     m->finish(true, std::nullopt);
     m->start();
-    main.advance(1000 * kMs);
+    main.advance(ns::millis(1000));
 
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(cancels, 0);
@@ -89,7 +88,7 @@ TEST_F(ExportMonitor, withoutAProgressBlockTicksOnlyAskAbortAndTheEndReportsOnly
     int asked = 0;
     auto m = monitor([&](const std::string&) { return ++asked < 0; }, false);
     m->start();
-    main.advance(400 * kMs);
+    main.advance(ns::millis(400));
     m->finish(true, std::nullopt);
     main.drain();
 

@@ -23,7 +23,7 @@ using exporttest::Report;
 
 constexpr ns::Nanos kExportTimeout = 30 * ns::kNanosPerSecond;
 
-ns::URL fileURL(const fs::path& path) { return ns::URL::fileURLWithPath(path.string()); }
+using testsupport::fileURL;
 
 class MediaExport : public ::testing::Test {
 protected:

@@ -21,7 +21,7 @@ using exporttest::ExportReports;
 using exporttest::Report;
 using QXUtility::QXMergeAssetCell;
 
-ns::URL fileURL(const fs::path& path) { return ns::URL::fileURLWithPath(path.string()); }
+using testsupport::fileURL;
 
 std::string fileTypeBrand(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);

@@ -10,8 +10,12 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
 
 namespace testsupport {
+
+// The file address of a path.
+inline ns::URL fileURL(const std::filesystem::path& path) { return ns::URL::fileURLWithPath(path.string()); }
 
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool kUnderSanitizers = true;
