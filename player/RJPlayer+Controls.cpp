@@ -49,10 +49,13 @@ void RJPlayer::removeHandleBackTime() {
 
 void RJPlayer::startHandleBackTime() {
     removeHandleBackTime();
-    // The timer holds the player until it fires or is cancelled. It runs in the default mode
-    // only, so it waits while a scroll is tracking.
-    auto me = self();
-    handleBackTime_ = ns::Timer::create(ns::seconds(kAutoHideSeconds), false, [me](ns::Timer&) { me->handleSingleTap(); });
+    // The player owns the timer, so the timer must not own the player: it would keep a player
+    // nobody else holds alive for good should the loop go before it fires. It runs in the
+    // default mode only, so it waits while a scroll is tracking.
+    std::weak_ptr<RJPlayer> weak = self();
+    handleBackTime_ = ns::Timer::create(ns::seconds(kAutoHideSeconds), false, [weak](ns::Timer&) {
+        if (auto me = weak.lock()) me->handleSingleTap();
+    });
     ns::RunLoop::main().addTimer(handleBackTime_, ns::RunLoopMode::Default);
 }
 

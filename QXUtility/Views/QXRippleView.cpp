@@ -68,8 +68,8 @@ void QXRippleView::rippleAmination() {
     const ns::Nanos now = ns::RunLoop::main().now();
     const ns::Nanos duration = ns::seconds(kRingSeconds);
     ring->addAnimation({"transform.scale", ui::AffineTransform::identity(), ui::AffineTransform::makeScale(f, f), now,
-                        duration, ui::AnimationCurve::EaseOut, nullptr});
-    ring->addAnimation({"opacity", 1.0, 0.0, now, duration, ui::AnimationCurve::EaseOut, nullptr});
+                        duration, ui::AnimationCurve::EaseOut, {}});
+    ring->addAnimation({"opacity", 1.0, 0.0, now, duration, ui::AnimationCurve::EaseOut, {}});
 
     // A finished ring shows nothing at its opacity 0; taking it away keeps the layer tree small.
     std::weak_ptr<ui::ShapeLayer> weakRing = ring;

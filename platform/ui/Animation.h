@@ -29,7 +29,9 @@ struct Animation {
     ns::Nanos start = 0;  // when the in-between values begin (after any delay)
     ns::Nanos duration = 0;
     AnimationCurve curve = AnimationCurve::EaseInOut;
-    std::shared_ptr<AnimationGroup> group;
+    // Weak: a block's completion often holds the animated view, so a record that owned it would
+    // keep the view alive for good should the loop go before the block ends.
+    std::weak_ptr<AnimationGroup> group;
 
     ns::Nanos end() const { return start + duration; }
     bool isRunning(ns::Nanos now) const { return now < end(); }

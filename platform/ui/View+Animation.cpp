@@ -108,7 +108,7 @@ void View::recordAnimation(const char* keyPath, AnimatedValue from, AnimatedValu
 
 void View::dropAnimationsOf(const AnimationGroup* group, int& dropped) {
     const auto before = animations_.size();
-    std::erase_if(animations_, [group](const Animation& a) { return a.group.get() == group; });
+    std::erase_if(animations_, [group](const Animation& a) { return a.group.lock().get() == group; });
     dropped += static_cast<int>(before - animations_.size());
 }
 

@@ -93,8 +93,8 @@ TEST_P(ExplicitAnimation, drawsTheInBetweenScaleAndOpacityFromTheRecordsAndTheMo
     shape->setFillColor(Color::redColor());
     shape->setOpacity(0);
     const ns::Nanos start = main.clock().now();
-    shape->addAnimation({c.keyPath, c.from, c.to, start, ns::seconds(1), ui::AnimationCurve::Linear, nullptr});
-    shape->addAnimation({"opacity", 1.0, 0.0, start, ns::seconds(1), ui::AnimationCurve::Linear, nullptr});
+    shape->addAnimation({c.keyPath, c.from, c.to, start, ns::seconds(1), ui::AnimationCurve::Linear, {}});
+    shape->addAnimation({"opacity", 1.0, 0.0, start, ns::seconds(1), ui::AnimationCurve::Linear, {}});
     root->layer()->addSublayer(shape);
 
     main.advance(ns::seconds(0.5));
@@ -127,9 +127,9 @@ TEST_F(LayerScreen, aLaterAnimationOfTheSamePropertyCoversAnEarlierOneWhileItRun
     const ns::Nanos start = main.clock().now();
     using ui::AffineTransform;
     shape->addAnimation({"transform", AffineTransform::identity(), AffineTransform::makeScale(4, 4), start,
-                         ns::seconds(2), ui::AnimationCurve::Linear, nullptr});
+                         ns::seconds(2), ui::AnimationCurve::Linear, {}});
     // Holds the square at half its size for the first second only.
-    shape->addAnimation({"transform.scale", 0.5, 0.5, start, ns::seconds(1), ui::AnimationCurve::Linear, nullptr});
+    shape->addAnimation({"transform.scale", 0.5, 0.5, start, ns::seconds(1), ui::AnimationCurve::Linear, {}});
     root->layer()->addSublayer(shape);
 
     main.advance(ns::seconds(0.5));
