@@ -165,6 +165,18 @@ void ViewController::addPullRefresh() {
 void ViewController::reloadTable() {
     table()->reloadData();
     if (footer_) footer_->setHidden(table()->numberOfRowsInSection(0) == 0);
+    floatPlayerWithoutCard();
+}
+
+void ViewController::floatPlayerWithoutCard() {
+    if (!rjPlayer_) return;
+    const auto home = rjPlayer_->superview();
+    if (!home || home == ui::Application::sharedApplication().keyWindow()) return;
+    // A refresh that failed, came back empty or shorter than the playing row takes the player's
+    // card away with the row. The clip goes on in the floating window, where it can be watched,
+    // paused and closed, as whenever its row has no card.
+    const auto card = cardOfCurrentRow();
+    if (!card || home != card->backView()) toSmallScreen();
 }
 
 long ViewController::numberOfRowsInSection(ui::TableView&, long) { return static_cast<long>(dataSource_.size()); }
@@ -339,8 +351,9 @@ void ViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
 
 void ViewController::toCell() {
     auto card = cardOfCurrentRow();
-    // Without a card for its row the player would be put into no view at all.
-    if (!card) {
+    // Without a card for its row the player would be put into no view at all. Without a player
+    // (a finished-play that comes after the release) nothing floats: the screen only reloads.
+    if (!card && rjPlayer_) {
         toSmallScreen();
         return;
     }

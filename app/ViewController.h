@@ -99,7 +99,8 @@ public:
     void startPlayVideo(ui::Button& sender);
     // Every scroll event of the table decides between the card and the floating window.
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
-    // Into the playing row's card; while that row has no card, into the floating window.
+    // Into the playing row's card; while that row has no card, into the floating window. With
+    // no player it only clears the floating flag and reloads.
     void toCell();
     void toSmallScreen();
     void toFullScreenWithInterfaceOrientation(long orientation);
@@ -143,6 +144,8 @@ private:
     // The card the table shows for the playing row now; nothing while the row has none.
     std::shared_ptr<QZVideoCell> cardOfCurrentRow();
     bool rowIsInSight();
+    // After a reload: a player whose card the table no longer shows for its row floats.
+    void floatPlayerWithoutCard();
 
     std::int32_t startPos_ = 0;
     std::vector<std::shared_ptr<VideoModel>> dataSource_;

@@ -222,8 +222,12 @@ void RJPlayer::play() {
 void RJPlayer::moviePlayDidEnd(const ns::Notification&) {
     if (!player_) return;
     std::weak_ptr<RJPlayer> weak = self();
-    player_->seekToTime(av::Time::zero(), [weak](bool) {
+    std::weak_ptr<av::PlayerItem> ended = currentItem_;
+    player_->seekToTime(av::Time::zero(), [weak, ended](bool) {
         if (auto me = weak.lock()) {
+            // A new address cut the rewind short: the end was that of the item before, and the
+            // screens must not fade out and release the player that now plays the new one.
+            if (me->currentItem_ && me->currentItem_ != ended.lock()) return;
             if (me->progressSlider_) me->progressSlider_->setValue(0, true);
             if (me->playOrPauseBtn_) me->playOrPauseBtn_->setSelected(true);
         }

@@ -103,6 +103,7 @@ public:
     double currentTime() const;
     void setCurrentTime(double seconds);
     void play();
+    // Rewinds to the start, then posts finished-play, unless a new address cut the rewind short.
     void moviePlayDidEnd(const ns::Notification& notification);
     // Ends every observation, stops and drops the media player; safe to repeat. A move still
     // running then ends without putting the view into its container.

@@ -3,7 +3,6 @@
 #include <numbers>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/sdk/RefreshImages.h"
 #include "platform/sdk/RefreshSpinner.h"
 #include "platform/ui/PanGestureRecognizer.h"
 
@@ -24,13 +23,14 @@ std::shared_ptr<ui::Label> RefreshComponent::makeLineLabel() {
     return label;
 }
 
-RefreshComponent::RefreshComponent(double height, RefreshTexts texts, RefreshingBlock block)
+RefreshComponent::RefreshComponent(double height, RefreshTexts texts, ArrowDirection restingArrow,
+                                   RefreshingBlock block)
     : View(ui::Rect{0, -height, 0, height}),
       height_(height),
       texts_(std::move(texts)),
       block_(std::move(block)),
       stateLabel_(makeLineLabel()),
-      arrow_(ui::ImageView::initWithImage(refreshArrowImage())),
+      arrow_(ui::ImageView::initWithImage(refreshArrowImage(restingArrow))),
       spinner_(RefreshSpinner::create()) {
     setBackgroundColor(ui::Color::clearColor());
     stateLabel_->setText(texts_.idle);
@@ -146,8 +146,8 @@ void RefreshComponent::setState(RefreshState state) {
     stateDidChange(old);
 }
 
-void RefreshComponent::turnArrow(bool up) {
-    const auto target = up ? ui::AffineTransform::makeRotation(std::numbers::pi) : ui::AffineTransform::identity();
+void RefreshComponent::turnArrow(bool turned) {
+    const auto target = turned ? ui::AffineTransform::makeRotation(std::numbers::pi) : ui::AffineTransform::identity();
     if (arrow_->transform() == target) return;
     View::animateWithDuration(kArrowSeconds, [&] { arrow_->setTransform(target); });
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/sdk/RefreshImages.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -76,7 +77,9 @@ public:
     void layoutSubviews() override;
 
 protected:
-    RefreshComponent(double height, RefreshTexts texts, RefreshingBlock block);
+    // At rest the arrow points the way the idle text asks the user to pull; pulling past the
+    // height turns it half a turn.
+    RefreshComponent(double height, RefreshTexts texts, ArrowDirection restingArrow, RefreshingBlock block);
     // A text line in the controls' look: bold, grey, centred.
     static std::shared_ptr<ui::Label> makeLineLabel();
 
@@ -105,7 +108,7 @@ private:
     void scrollViewPanned(ui::PanGestureRecognizer& pan);
     void setState(RefreshState state);
     void startRefreshing();
-    void turnArrow(bool down);
+    void turnArrow(bool turned);
     void placeInScrollView();
 
     double height_;

@@ -14,7 +14,9 @@ std::shared_ptr<RefreshFooter> RefreshFooter::footerWithRefreshingBlock(Refreshi
     return std::make_shared<RefreshFooter>(std::move(block));
 }
 
-RefreshFooter::RefreshFooter(RefreshingBlock block) : RefreshComponent(kHeight, kFooterTexts, std::move(block)) {}
+// "Pull up to load more": the arrow points up, and down once releasing would load.
+RefreshFooter::RefreshFooter(RefreshingBlock block)
+    : RefreshComponent(kHeight, kFooterTexts, ArrowDirection::Up, std::move(block)) {}
 
 void attachFooter(const std::shared_ptr<ui::ScrollView>& scrollView, const std::shared_ptr<RefreshFooter>& footer) {
     if (footer) footer->attachTo(scrollView);

@@ -25,7 +25,7 @@ std::shared_ptr<RefreshHeader> RefreshHeader::headerWithRefreshingBlock(Refreshi
 }
 
 RefreshHeader::RefreshHeader(RefreshingBlock block)
-    : RefreshComponent(kHeight, kHeaderTexts, std::move(block)),
+    : RefreshComponent(kHeight, kHeaderTexts, ArrowDirection::Down, std::move(block)),
       now_([] { return ns::Date::now(); }),
       lastUpdatedLabel_(makeLineLabel()) {
     addSubview(lastUpdatedLabel_);

@@ -50,9 +50,12 @@ double segmentDistance(double x, double y, ui::Point a, ui::Point b) {
 
 }  // namespace
 
-std::shared_ptr<ui::Image> refreshArrowImage() {
+std::shared_ptr<ui::Image> refreshArrowImage(ArrowDirection direction) {
     constexpr double kW = 15, kH = 40, kShaft = 1.5, kHead = 12;
-    return paint(kW, kH, RefreshComponent::textColor(), [](double x, double y) {
+    const bool up = direction == ArrowDirection::Up;
+    return paint(kW, kH, RefreshComponent::textColor(), [up](double x, double y) {
+        // Drawn pointing down; an upward arrow is the same shape upside down.
+        if (up) y = kH - y;
         const double mid = kW / 2;
         if (y < kH - kHead) return std::fabs(x - mid) <= kShaft ? 1.0 : 0.0;
         // The head narrows from the full width to a point at the bottom.

@@ -6,9 +6,11 @@
 
 namespace sdk {
 
+enum class ArrowDirection { Down, Up };
+
 // The pull-to-refresh controls' pictures, drawn by our own code at scale 2.
-// A grey arrow pointing down, 15 x 40 points.
-std::shared_ptr<ui::Image> refreshArrowImage();
+// A grey arrow, 15 x 40 points, pointing the given way.
+std::shared_ptr<ui::Image> refreshArrowImage(ArrowDirection direction);
 // A grey twelve-spoke spinner, 20 x 20 points, its brightest spoke at twelve o'clock.
 std::shared_ptr<ui::Image> refreshSpinnerImage();
 

@@ -9,11 +9,13 @@
 #include "app/VideoModel.h"
 #include "platform/av/PlayerItem.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/render/PlayerFrameProvider.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WindowHost.h"
 #include "platform/sdk/InterstitialViewController.h"
 #include "platform/sdk/RatingPrompt.h"
+#include "platform/sdk/RefreshHeader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
@@ -145,15 +147,30 @@ protected:
     }
     // Drawn with the players' pictures, a card playing the clip shows its sliding bars (dark to
     // light across its width) where the black player view would otherwise be.
-    int brightestAcross(const std::shared_ptr<QZVideoCell>& card) {
+    int brightestAcross(const std::shared_ptr<QZVideoCell>& card) { return brightestAlong(card->backView(), 60); }
+    // The same along a line of any view.
+    int brightestAlong(const std::shared_ptr<ui::View>& view, double y) {
         const auto shot = snapshot(*session_->window());
         int brightest = 0;
-        for (double x = 0; x < 320; x += 4) {
-            const ui::Point p = card->backView()->convertPointToView({x, 60}, nullptr);
+        for (double x = 0; x < view->bounds().width(); x += 4) {
+            const ui::Point p = view->convertPointToView({x, y}, nullptr);
             const auto px = shot.pixel(static_cast<int>(p.x), static_cast<int>(p.y));
             brightest = std::max(brightest, px.r + px.g + px.b);
         }
         return brightest;
+    }
+    // A mouse drag down the window from a point, held a moment before the button is let go.
+    void dragDown(ui::Point from, double distance) {
+        sdltest::mouseButton(from, true);
+        host_->turn();
+        const ui::Point to{from.x, from.y + distance};
+        for (int i = 1; i <= 10; ++i) {
+            sdltest::dragTo({from.x, from.y + distance * i / 10});
+            runFor(ns::millis(16));
+        }
+        runFor(ns::millis(300));
+        sdltest::mouseButton(to, false);
+        host_->turn();
     }
 
     testsupport::TempDir media_;
@@ -294,6 +311,72 @@ TEST_F(PlayEndToEndTest, interstitialsPresentedWhileAClipLoadsAndPlaysCoverItAnd
     EXPECT_EQ(player->superview(), row0->backView());
     EXPECT_TRUE(playsOn(player));
     EXPECT_GT(brightestAcross(row0), 3 * 120);
+}
+
+// A pull-down refresh that fails while a card plays (the feed answers its page with a server
+// error; the clip comes from the same server and goes on loading) empties the table, card and
+// all: the clip goes on playing in the floating window, where it shows and can be closed.
+TEST_F(PlayEndToEndTest, aRefreshThatFailsWhileACardPlaysLeavesTheClipPlayingInTheFloatingWindow) {
+    auto feed = launchAt(40);  // row 0 plays the twenty-second clip
+    click({card(0)->playBtn()});
+    auto player = feed->rjPlayer();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(playsOn(player));
+
+    server_->setFault(feedserver::Fault::ServerError);
+    dragDown({60, 230}, 200);  // on card 1, clear of its play button
+    ASSERT_TRUE(runUntil([&] { return feed->dataSource().empty() && !feed->header()->isRefreshing(); }));
+    ASSERT_TRUE(runUntil([&] {
+        return player->superview() == session_->window() && !player->hasRunningAnimations(realLoop_->now());
+    }));
+    EXPECT_EQ(feed->table()->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(feed->rjPlayer(), player);
+    EXPECT_TRUE(feed->isSmallScreen());
+    EXPECT_EQ(player->screenType(), RJScreenTypeSmallScreen);
+    EXPECT_TRUE(playsOn(player));
+    EXPECT_GT(brightestAlong(player, player->bounds().height() / 3), 3 * 120);
+
+    // Its close button ends it as any floating clip's does.
+    player->closeBtn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(runUntil([&] { return !feed->rjPlayer(); }));
+    EXPECT_EQ(player->superview(), nullptr);
+}
+
+// The three-second clip of row 0 plays to its end; at that moment, before the rewind that the
+// end starts has landed, row 1's play button is tapped in the window. The rewind, cut short by
+// the new clip, posts no finished-play: the player stays and plays row 1's clip in its card.
+TEST_F(PlayEndToEndTest, aPlayTapBetweenAClipsEndAndItsRewindPlaysTheTappedClip) {
+    auto feed = launchAt(39);  // row 0 plays the three-second clip, row 1 the twenty-second one
+    click({card(0)->playBtn()});
+    auto player = feed->rjPlayer();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(playsOn(player));
+
+    auto& center = ns::NotificationCenter::defaultCenter();
+    int finished = 0;
+    center.addObserver(&finished, kRJPlayerFinishedPlayNotificationKey, nullptr,
+                       [&](const ns::Notification&) { ++finished; });
+    // Registered after the player's own observation of its item, so the rewind has been asked for.
+    bool tapped = false;
+    center.addObserver(&tapped, av::kPlayerItemDidPlayToEndTimeNotification, ns::objectIdentity(player->currentItem()),
+                       [&](const ns::Notification&) {
+                           EXPECT_EQ(finished, 0) << "the rewind had landed";
+                           const ui::Point p = middleOf(card(1)->playBtn());
+                           session_->window()->sendTouchBegan(p);
+                           session_->window()->sendTouchEnded(p);
+                           tapped = true;
+                       });
+    ASSERT_TRUE(runUntil([&] { return tapped; }));
+    center.removeObserver(&tapped);
+    EXPECT_EQ(player->videoURLStr(), feed->dataSource()[1]->mp4_url());
+
+    runFor(ns::millis(500));  // past a fade-out that a finished-play would start
+    center.removeObserver(&finished);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(feed->rjPlayer(), player);
+    EXPECT_EQ(player->superview(), card(1)->backView());
+    EXPECT_TRUE(playsOn(player));
+    EXPECT_GT(brightestAcross(card(1)), 3 * 120);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/ui/Label.h"
 #include "player/RJPlayer.h"
 #include "tests/app/FeedScreenFixture.h"
+#include "tools/feedserver/Catalogue.h"
 
 namespace {
 
@@ -133,6 +134,57 @@ TEST_F(PlayOrchestrationTest, aTapWhileFloatingSlidesThePlayerOutOfItsWindowInto
     EXPECT_EQ(player->superview(), cell(1)->backView());
     EXPECT_EQ(player->frame(), (ui::Rect{0, 0, 320, kCard}));
     EXPECT_EQ(player->screenType(), RJScreenTypeCell);
+}
+
+// A refresh while row 1 plays in its card: a failed one (the client hands over no records) or
+// one whose page ends before row 1 takes the card away with the row, and the player goes on in
+// the floating window; a full page keeps row 1 and the player stays in its card.
+TEST_F(PlayOrchestrationTest, aRefreshThatTakesThePlayingRowAwayFloatsThePlayer) {
+    struct Case {
+        const char* name;
+        feedserver::Fault fault;
+        std::uint32_t offset;
+        std::size_t records;
+        bool floats;
+    };
+    const Case cases[] = {
+        {"server error", feedserver::Fault::ServerError, 2000, 0, true},
+        {"one record left at the feed's end", feedserver::Fault::None, 5009, 1, true},
+        {"a full page", feedserver::Fault::None, 2000, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tapPlay(1);
+        auto player = vc_->rjPlayer();
+        settle();
+        server_->setFault(c.fault);
+        fixOffsets({c.offset});
+        vc_->refreshData();
+        waitFor([&] {
+            const auto& list = vc_->dataSource();
+            return list.size() == c.records &&
+                   (list.empty() || list.front()->title() == feedserver::Catalogue::title(c.offset));
+        });
+        EXPECT_EQ(vc_->rjPlayer(), player);
+        EXPECT_EQ(vc_->isSmallScreen(), c.floats);
+        settle();
+        if (c.floats) {
+            EXPECT_EQ(player->superview(), keyWindow());
+            EXPECT_EQ(player->screenType(), RJScreenTypeSmallScreen);
+            EXPECT_EQ(player->frame(), (ui::Rect{160, 464, 160, 104}));
+        } else {
+            EXPECT_EQ(player->superview(), cell(1)->backView());
+            EXPECT_EQ(player->screenType(), RJScreenTypeCell);
+        }
+        EXPECT_EQ(player->player()->rate(), 1);
+
+        vc_->releaseVKPlayer();
+        server_->setFault(feedserver::Fault::None);
+        fixOffsets({1234});
+        vc_->refreshData();
+        waitFor([&] { return vc_->dataSource().size() == 10 && record(0).title() == feedserver::Catalogue::title(1234); });
+        settle();
+    }
 }
 
 // The playing row counts as out of sight once its top lies more than a card's height above the
@@ -304,6 +356,16 @@ TEST_F(PlayOrchestrationTest, finishedAndClosedPlayersFadeOutAndAreReleased) {
         EXPECT_EQ(vc_->rjPlayer(), nullptr);
         EXPECT_EQ(vc_->currentIndexPath(), std::nullopt);
         EXPECT_EQ(vc_->isSmallScreen(), c.start == Start::Window);
+
+        // A finished-play that comes after the release (a rewind that landed late) moves the
+        // player it no longer has nowhere: the floating flag turns NO and the table reloads,
+        // which gives a card emptied by hand its record back.
+        cell(0)->setModel(nullptr);
+        ns::NotificationCenter::defaultCenter().post(kRJPlayerFinishedPlayNotificationKey);
+        EXPECT_FALSE(vc_->isSmallScreen());
+        EXPECT_EQ(cell(0)->model(), vc_->dataSource()[0]);
+        EXPECT_FALSE(ui::Application::sharedApplication().isStatusBarHidden());
+        EXPECT_EQ(vc_->rjPlayer(), nullptr);
         settle();
     }
 }

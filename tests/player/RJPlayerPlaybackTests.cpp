@@ -308,6 +308,39 @@ TEST(RJPlayerPlayback, finishedPlayIsPostedEvenWhenTheViewIsGone) {
     EXPECT_EQ(finished.objects.size(), 1u);
 }
 
+// The end's rewind cut short before it lands: by a new address (another card's play tap) it
+// speaks of the item before, so nothing is posted and the new item plays on with "pause" shown;
+// by a release or a later seek of the same item, the end is still posted.
+TEST(RJPlayerPlayback, aRewindCutShortByANewAddressPostsNoFinishedPlay) {
+    enum class Cut { NewAddress, Release, SliderSeek };
+    const std::pair<const char*, Cut> cases[] = {
+        {"new address", Cut::NewAddress},
+        {"release", Cut::Release},
+        {"slider seek", Cut::SliderSeek},
+    };
+    for (const auto& [name, cut] : cases) {
+        SCOPED_TRACE(name);
+        PlayerFixture f;
+        f.media.add("http://127.0.0.1/short.mp4", mediaOf(1, ns::millis(200)));
+        auto& p = *f.player;
+        FinishedPlayCounter finished;
+        p.setVideoURLStr("http://127.0.0.1/short.mp4");
+        f.main.advance(ns::millis(1200));  // ended at 1.1 s; the rewind would land at 1.3 s
+        ASSERT_TRUE(finished.objects.empty());
+        switch (cut) {
+            case Cut::NewAddress: p.setVideoURLStr(kAddress); break;
+            case Cut::Release: p.releaseVKPlayer(); break;
+            case Cut::SliderSeek: p.setCurrentTime(0); break;
+        }
+        f.main.advance(ns::seconds(1));
+        EXPECT_EQ(finished.objects.size(), cut == Cut::NewAddress ? 0u : 1u);
+        if (cut != Cut::NewAddress) continue;
+        EXPECT_EQ(p.player()->rate(), 1);
+        EXPECT_FALSE(p.playOrPauseBtn()->isSelected());
+        EXPECT_GT(p.currentTime(), 0.5);
+    }
+}
+
 TEST(RJPlayerPlayback, playOrPauseAndNewAddressesFollowTheRate) {
     PlayerFixture f;
     f.media.add("http://127.0.0.1/short.mp4", mediaOf(2, 0));

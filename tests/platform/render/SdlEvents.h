@@ -17,18 +17,32 @@ constexpr const char* kHeadlessVideoDriver = "dummy";
 
 inline void push(SDL_Event e) { SDL_PushEvent(&e); }
 
+// The left button pressed or let go at a point of the window.
+inline void mouseButton(ui::Point p, bool down, double scale = 2) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<Sint32>(p.x * scale);
+    e.button.y = static_cast<Sint32>(p.y * scale);
+    push(e);
+}
+
 // A left click at a point of the window, given in points at the host's scale.
 inline void click(ui::Point p, double scale = 2) {
-    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = static_cast<Sint32>(p.x * scale);
-        e.button.y = static_cast<Sint32>(p.y * scale);
-        push(e);
-    }
+    mouseButton(p, true, scale);
+    mouseButton(p, false, scale);
+}
+
+// The mouse moved to a point with the left button held down.
+inline void dragTo(ui::Point p, double scale = 2) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = static_cast<Sint32>(p.x * scale);
+    e.motion.y = static_cast<Sint32>(p.y * scale);
+    push(e);
 }
 
 // The mouse wheel turned over a point of the window by whole notches: positive turns it away

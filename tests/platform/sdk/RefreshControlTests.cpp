@@ -36,6 +36,25 @@ public:
 
 double offsetY(const ui::AnimatedValue& bounds) { return std::get<ui::Rect>(bounds).origin.y; }
 
+enum class Points { Up, Down };
+
+// Which way an arrow points as drawn: towards its head, the end of the picture with more paint,
+// turned upside down with the view when the view is.
+Points pointing(const ui::ImageView& arrow) {
+    const auto& image = *arrow.image();
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    long top = 0, bottom = 0;
+    for (int y = 0; y < h / 4; ++y) {
+        for (int x = 0; x < w; ++x) {
+            top += image.rgba()[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
+            bottom += image.rgba()[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4 + 3];
+        }
+    }
+    const bool headDown = bottom > top;
+    const bool turned = arrow.transform().d < 0;
+    return headDown != turned ? Points::Down : Points::Up;
+}
+
 // A 320 x 568 table of 100-point rows with both controls, in a fresh home container, in
 // Shanghai time, on the virtual clock. The header's "now" is 2026-03-15 10:30 local time.
 class RefreshTest : public ::testing::Test {
@@ -257,6 +276,37 @@ TEST_F(RefreshTest, footerPulledUpRunsLoadMoreWhichEndsItAtOnce) {
     EXPECT_EQ(table->contentOffset().y, 432);
     EXPECT_EQ(footer->alpha(), 1);
     EXPECT_EQ(headerActions, 0);
+}
+
+// Pulling down the header and up the footer: at rest each arrow points the way its line asks the
+// finger to go, and past the control's height it points back at the finger, to be let go.
+TEST_F(RefreshTest, eachArrowPointsTheWayItsLineAsks) {
+    struct Case {
+        bool footer;
+        double pull;
+        const char* text;
+        Points points;
+    };
+    const Case cases[] = {
+        {false, 30, "下拉可以刷新", Points::Down},
+        {false, 60, "松开立即刷新", Points::Up},
+        {true, 30, "上拉可以加载更多", Points::Up},
+        {true, 60, "松开立即加载更多", Points::Down},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        sdk::RefreshComponent& control = c.footer ? static_cast<sdk::RefreshComponent&>(*footer) : *header;
+        table->setContentOffset({0, c.footer ? 432.0 : 0.0});  // the end of the rows, or the top
+        EXPECT_EQ(pointing(*control.arrowView()), c.footer ? Points::Up : Points::Down) << "at rest";
+        press(c.footer ? -1 : 1);
+        pullTo(c.pull);
+        EXPECT_EQ(control.stateLabel()->text(), c.text);
+        EXPECT_EQ(pointing(*control.arrowView()), c.points);
+        pullTo(0);
+        release();
+        main.advance(ns::seconds(1));
+        EXPECT_EQ(control.state(), RefreshState::Idle);
+    }
 }
 
 TEST_F(RefreshTest, footerSitsBelowTheRowsOrAtTheBottomOfTheVisibleArea) {
