@@ -41,7 +41,7 @@ bool isStorable(const std::optional<PlistValue>& value, const std::string& key, 
     const PlistValue entry(PlistValue::Dictionary{{key, value.value_or(PlistValue())}});
     if (PropertyListSerialization::isValidPropertyList(entry)) return true;
     Console::log("Preferences at " + path + " refuse the change under " + Console::quoted(key) +
-                 ": the key or a text in the value is not UTF-8 or holds a NUL");
+                 ": the key or a text in the value is not UTF-8 or holds a NUL, or the value nests too deep");
     return false;
 }
 

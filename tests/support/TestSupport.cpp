@@ -208,9 +208,11 @@ std::string runInChildAs(uid_t uid, const std::function<std::string()>& body) {
 
 }  // namespace
 
-std::string runWithoutPrivileges(const std::filesystem::path& handOver, const std::function<std::string()>& body) {
+std::string runWithoutPrivileges(const std::filesystem::path& handOver, const std::function<std::string()>& body,
+                                 const std::vector<std::filesystem::path>& keptByRoot) {
     if (::geteuid() != 0) return body();
     handOverTree(handOver, kNobody);
+    for (const auto& path : keptByRoot) ::lchown(path.c_str(), 0, 0);
     std::string answer = runInChildAs(kNobody, body);
     handOverTree(handOver, 0);
     return answer;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -118,9 +119,10 @@ private:
 
 // Runs the body where file permissions hold: when the tests run as root, who passes every
 // permission check, in a child process as the user "nobody" (the directory is handed to that
-// user for the run and back afterwards); otherwise in this process. The body's answer comes
-// back as text.
-std::string runWithoutPrivileges(const std::filesystem::path& handOver, const std::function<std::string()>& body);
+// user for the run and back afterwards, except the paths kept by root, which are another user's
+// files as the body sees them); otherwise in this process. The body's answer comes back as text.
+std::string runWithoutPrivileges(const std::filesystem::path& handOver, const std::function<std::string()>& body,
+                                 const std::vector<std::filesystem::path>& keptByRoot = {});
 
 // Installs a fresh main run loop on a virtual clock for the scope; the previous main loop
 // comes back afterwards.
