@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <system_error>
@@ -161,6 +162,23 @@ int ChildProcess::wait() {
     }
     exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return *exit_;
+}
+
+DescriptorStarvation::DescriptorStarvation() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    usual_ = limit.rlim_cur;
+    limit.rlim_cur = 3;
+    starved_ = ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+void DescriptorStarvation::end() {
+    if (!starved_) return;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(usual_);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    starved_ = false;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -115,6 +116,22 @@ private:
     int gapCount_ = 0;
     int gate_ = -1;
     std::optional<int> exit_;
+};
+
+// Until end() or the end of the scope, the process can open nothing beyond the standard three
+// descriptors: every open fails with EMFILE, as when all descriptors are taken. For a child
+// process of a test, since the whole process is starved.
+class DescriptorStarvation {
+public:
+    DescriptorStarvation();
+    ~DescriptorStarvation() { end(); }
+    DescriptorStarvation(const DescriptorStarvation&) = delete;
+    DescriptorStarvation& operator=(const DescriptorStarvation&) = delete;
+    void end();
+
+private:
+    std::uint64_t usual_ = 0;
+    bool starved_ = false;
 };
 
 // Runs the body where file permissions hold: when the tests run as root, who passes every

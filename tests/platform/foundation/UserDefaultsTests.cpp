@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
@@ -125,15 +124,11 @@ TEST(UserDefaults, aLoadThatFailedForAWhileLosesNothingAtTheNextWrite) {
     testsupport::ConsoleCapture console;
     enum Report : long { EmptyWhileStarved = 1, RefusedWhileStarved, WrittenAfterwards };
     auto child = testsupport::ChildProcess::start([&](const testsupport::ChildProcess::Report& report) {
-        rlimit usual{};
-        ::getrlimit(RLIMIT_NOFILE, &usual);
-        rlimit starved = usual;
-        starved.rlim_cur = 3;  // every descriptor above the standard three is refused
-        ::setrlimit(RLIMIT_NOFILE, &starved);
+        testsupport::DescriptorStarvation starved;
         UserDefaults defaults(path);
         const bool empty = defaults.dictionaryRepresentation().empty();
         const bool refused = !defaults.setString("lost", "c");
-        ::setrlimit(RLIMIT_NOFILE, &usual);
+        starved.end();
         if (empty) report(EmptyWhileStarved);
         if (refused) report(RefusedWhileStarved);
         if (defaults.setString("three", "c")) report(WrittenAfterwards);
