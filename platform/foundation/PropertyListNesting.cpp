@@ -119,29 +119,41 @@ public:
                 at = *next;
             } else if (rest.starts_with("</")) {
                 if (endsContainer(at + 2)) depth_ = std::max(0, depth_ - 1);
-                at = tagEnd(at);
+                at = tagEnd(at).end;
             } else {
-                const std::size_t end = tagEnd(at);
-                const bool empty = end < text_.size() && text_[end] == '>' && text_[end - 1] == '/';
+                const Tag tag = tagEnd(at);
+                const bool empty = !tag.quoted && tag.end < text_.size() && text_[tag.end] == '>' && text_[tag.end - 1] == '/';
                 if (startsContainer(at + 1) && !empty && ++depth_ > maximumDepth_) return false;
-                at = end;
+                at = tag.end;
             }
         }
         return true;
     }
 
 private:
-    // Where the tag that starts at the offset ends: its '>', quoted values skipped, or a '<' that
-    // begins the next one (the end of the text when there is neither).
-    std::size_t tagEnd(std::size_t at) const {
+    struct Tag {
+        std::size_t end;  // its '>', a '<' that begins the next tag, or the end of the text
+        bool quoted;      // it holds a quoted value: it counts as a start tag whatever ends it
+    };
+
+    // Where the tag that starts at the offset ends. A '>' in a quoted value does not end it, as
+    // for libplist; a '<' ends it even there, so that no tag after it goes unseen.
+    Tag tagEnd(std::size_t at) const {
+        char quote = 0;
+        bool quoted = false;
         for (std::size_t i = at + 1; i < text_.size(); ++i) {
-            if (text_[i] == '>' || text_[i] == '<') return i;
-            if (text_[i] == '"' || text_[i] == '\'') {
-                i = text_.find(text_[i], i + 1);
-                if (i == std::string_view::npos) break;
+            const char c = text_[i];
+            if (c == '<') return {i, quoted};
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+                quoted = true;
+            } else if (c == '>') {
+                return {i, quoted};
             }
         }
-        return text_.size();
+        return {text_.size(), quoted};
     }
 
     bool startsContainer(std::size_t at) const {
