@@ -153,7 +153,8 @@ std::optional<std::string> toXml(const std::string& binary) {
 
 std::optional<PlistValue> PropertyListSerialization::propertyListWithData(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-    // Texts are checked in the file before libplist reads it: some of them would abort it.
+    // Texts and nesting are checked in the file before libplist reads it: some texts would abort
+    // it, deep or shared nesting overflow its stack or keep it busy for years.
     if (!propertyListTextsAreClean(bytes) || !propertyListNestingIsWithin(bytes, kMaximumNesting)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
