@@ -41,11 +41,15 @@ bool listHasVersion(const std::string& list, const std::string& version) {
 bool appVersionRecordInit() {
     const std::string marker = documentsPath(std::string(kMarkerName));
     const std::string versionKey = ns::stringWithFormat(kVersionKeyFormat, appVersion());
-    auto stored = getKeychainAppStringForKey(versionKey);
+    bool keychainLost = false;
+    auto stored = sdk::KeychainStringStore(appPrefix()).stringForKey(versionKey, &keychainLost);
     bool result = stored && ns::boolValue(*stored);
     if (!stored) {
         bool existed = ns::FileManager::fileExistsAtPath(marker);
-        setKeychainAppString(existed ? "YES" : "NO", versionKey);
+        // A keychain found unreadable at this launch lost its items. The marker still tells of
+        // earlier launches, so this launch answers true; the item is rebuilt as "NO", so that
+        // later launches of the version do not go on saying so.
+        setKeychainAppString(existed && !keychainLost ? "YES" : "NO", versionKey);
         appVersionRecordSetup();
         result = existed;
     }

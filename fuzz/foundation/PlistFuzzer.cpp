@@ -3,18 +3,23 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <plist/plist.h>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PlistValue.h"
+#include "platform/foundation/PropertyListNesting.h"
 #include "platform/foundation/PropertyListSerialization.h"
+#include "platform/foundation/PropertyListTexts.h"
 #include "tests/support/BinaryPlistBuilder.h"
 
 // Bytes read as a store's file: the keychain, the preferences and the media library each read a
 // property list, check its shape and, once it has loaded, write it back in full with their next
 // change. Nothing a file holds may crash the reading, and what loaded must write back into a
-// file that loads again with the same texts, or every later launch would trip over it.
+// file that loads again with the same texts, or every later launch would trip over it. The
+// nesting check that runs before libplist is held against libplist's own reading.
 
 namespace {
 
@@ -50,9 +55,50 @@ void writtenBackLoadsAgain(const PlistValue& loaded, Format format) {
     if (!again || !sameTexts(loaded, *again)) std::abort();
 }
 
-// Binary files are made by code at start-up, since only text seeds are committed: what the
-// stores write, and texts that libplist would cut or abort on.
-std::vector<std::string> binarySeeds() {
+// The check that runs before libplist reads a file must let nothing through that libplist
+// builds deeper than the limit: measured on libplist's own tree, with a path of our own.
+void nestingCheckHolds(std::string_view bytes) {
+    constexpr int limit = PropertyListSerialization::kMaximumNesting;
+    if (bytes.size() > UINT32_MAX || !ns::propertyListTextsAreClean(bytes) || !ns::propertyListNestingIsWithin(bytes, limit))
+        return;
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+    if (!root) return;
+    std::vector<std::pair<plist_t, int>> path = {{root, 1}};
+    while (!path.empty()) {
+        const auto [node, depth] = path.back();
+        path.pop_back();
+        const plist_type type = plist_get_node_type(node);
+        if (type != PLIST_ARRAY && type != PLIST_DICT) continue;
+        if (depth > limit) std::abort();  // the check let a deeper file through
+        if (type == PLIST_ARRAY) {
+            for (std::uint32_t i = 0; i < plist_array_get_size(node); ++i)
+                path.emplace_back(plist_array_get_item(node, i), depth + 1);
+            continue;
+        }
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (plist_t item = nullptr;;) {
+            plist_dict_next_item(node, it, nullptr, &item);
+            if (!item) break;
+            path.emplace_back(item, depth + 1);
+        }
+        std::free(it);
+    }
+    plist_free(root);
+}
+
+std::string xmlArrays(int levels) {
+    std::string text = "<?xml version=\"1.0\"?><plist>";
+    for (int i = 0; i < levels; ++i) text += "<array>";
+    for (int i = 0; i < levels; ++i) text += "</array>";
+    return text + "</plist>";
+}
+
+// Seeds made by code at start-up, since only short text seeds are committed: what the stores
+// write (a large key count too), texts that libplist would cut or abort on, and nesting past
+// the limit, deep or shared.
+std::vector<std::string> generatedSeeds() {
     namespace bplist = testsupport::bplist;
     using std::literals::string_view_literals::operator""sv;
     const PlistValue preferences(PlistValue::Dictionary{
@@ -65,6 +111,13 @@ std::vector<std::string> binarySeeds() {
         bplist::oneEntry(bplist::asciiText(std::string("k\0y", 3)), bplist::asciiText("v")),
     };
     if (auto bytes = PropertyListSerialization::dataWithPropertyList(preferences, Format::Binary)) seeds.push_back(*bytes);
+    PlistValue::Dictionary many;
+    for (int i = 0; i < 1500; ++i) many.emplace("k" + std::to_string(i), PlistValue(std::int64_t{i}));
+    if (auto bytes = PropertyListSerialization::dataWithPropertyList(PlistValue(many), Format::Binary)) seeds.push_back(*bytes);
+    constexpr int limit = PropertyListSerialization::kMaximumNesting;
+    for (std::string nested : {bplist::nestedArrays(limit), bplist::nestedArrays(limit + 1), bplist::nestedArrays(3000),
+                               bplist::nestedArrays(40, 2), xmlArrays(limit + 1), xmlArrays(4000)})
+        seeds.push_back(std::move(nested));
     return seeds;
 }
 
@@ -77,17 +130,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         if (arg.empty() || arg[0] == '-') continue;
         struct stat st {};
         if (::stat(arg.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
-        const auto seeds = binarySeeds();
+        const auto seeds = generatedSeeds();
         for (std::size_t n = 0; n < seeds.size(); ++n)
-            ns::FileManager::writeAtomically(arg + "/generated-" + std::to_string(n) + ".bplist", seeds[n]);
+            ns::FileManager::writeAtomically(arg + "/generated-" + std::to_string(n) + ".plist", seeds[n]);
         return 0;
     }
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto loaded = PropertyListSerialization::propertyListWithData(
-        std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    nestingCheckHolds(bytes);
+    const auto loaded = PropertyListSerialization::propertyListWithData(bytes);
     if (!loaded) return 0;
     // Whatever loads is something a store can hold and save.
     if (loaded->isNone() || !PropertyListSerialization::isValidPropertyList(*loaded)) std::abort();

@@ -20,10 +20,13 @@ std::vector<std::uint8_t> pixels(int w, int h, int channels) {
     return p;
 }
 
-void writeSeed(const std::string& path, std::uint8_t fitW, std::uint8_t fitH, bool jpeg, int w, int h, int channels) {
+// `keep` cuts the file short to that share of its bytes, as a cut transfer leaves it.
+void writeSeed(const std::string& path, std::uint8_t fitW, std::uint8_t fitH, bool jpeg, int w, int h, int channels,
+               double keep = 1) {
     std::vector<std::uint8_t> out = {fitW, fitH};
     const auto p = pixels(w, h, channels);
-    const auto image = jpeg ? imagegen::encodeJPEG(w, h, channels, p, 80) : imagegen::encodePNG(w, h, channels, p);
+    auto image = jpeg ? imagegen::encodeJPEG(w, h, channels, p, 80) : imagegen::encodePNG(w, h, channels, p);
+    image.resize(static_cast<std::size_t>(static_cast<double>(image.size()) * keep));
     out.insert(out.end(), image.begin(), image.end());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
@@ -39,5 +42,6 @@ int main(int argc, char** argv) {
     writeSeed(dir + "/rgb.jpg", 0, 0, true, 24, 16, 3);
     writeSeed(dir + "/rgb-reduced.jpg", 1, 2, true, 48, 64, 3);
     writeSeed(dir + "/grey.jpg", 3, 3, true, 20, 20, 1);
+    writeSeed(dir + "/rgb-cut.jpg", 0, 0, true, 48, 32, 3, 0.8);
     return 0;
 }

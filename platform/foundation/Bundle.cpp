@@ -1,5 +1,6 @@
 #include "platform/foundation/Bundle.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/foundation/FileManager.h"
@@ -23,6 +24,20 @@ std::string mainBundlePath() {
     return path;
 }
 
+// The dictionary of a property-list file: empty when the file is missing or holds none, nothing
+// when it could not be read for now (no descriptors left, an I/O error), so that the caller
+// keeps no empty answer for good.
+std::optional<PlistValue::Dictionary> readDictionary(const std::string& path) {
+    errno = 0;
+    const auto bytes = FileManager::contentsAtPath(path);
+    if (!bytes) {
+        const bool absent = errno == ENOENT || errno == ENOTDIR || errno == EISDIR || errno == ELOOP;
+        return absent ? std::optional(PlistValue::Dictionary{}) : std::nullopt;
+    }
+    const auto plist = PropertyListSerialization::propertyListWithData(*bytes);
+    return plist && plist->dictionary() ? *plist->dictionary() : PlistValue::Dictionary{};
+}
+
 }  // namespace
 
 std::shared_ptr<Bundle> Bundle::mainBundle() {
@@ -40,21 +55,32 @@ std::shared_ptr<Bundle> Bundle::bundleWithPath(const std::string& path) {
     return std::make_shared<Bundle>(path);
 }
 
-Bundle::Bundle(std::string path) : path_(std::move(path)) {
-    auto info = PropertyListSerialization::readFile(path_ + "/Info.plist");
-    if (info && info->dictionary()) info_ = *info->dictionary();
+Bundle::Bundle(std::string path) : path_(std::move(path)), info_(readDictionary(path_ + "/Info.plist")) {}
+
+const PlistValue::Dictionary* Bundle::infoLocked() const {
+    if (!info_) info_ = readDictionary(path_ + "/Info.plist");
+    return info_ ? &*info_ : nullptr;
+}
+
+PlistValue::Dictionary Bundle::infoDictionary() const {
+    std::lock_guard lock(infoMutex_);
+    const auto* info = infoLocked();
+    return info ? *info : PlistValue::Dictionary{};
 }
 
 std::optional<PlistValue> Bundle::objectForInfoDictionaryKey(const std::string& key) const {
-    auto it = info_.find(key);
-    if (it == info_.end()) return std::nullopt;
+    std::lock_guard lock(infoMutex_);
+    const auto* info = infoLocked();
+    if (!info) return std::nullopt;
+    auto it = info->find(key);
+    if (it == info->end()) return std::nullopt;
     return it->second;
 }
 
 std::optional<std::string> Bundle::bundleIdentifier() const {
-    auto it = info_.find("CFBundleIdentifier");
-    if (it == info_.end() || !it->second.string()) return std::nullopt;
-    return *it->second.string();
+    auto identifier = objectForInfoDictionaryKey("CFBundleIdentifier");
+    if (!identifier || !identifier->string()) return std::nullopt;
+    return *identifier->string();
 }
 
 std::optional<std::string> Bundle::pathForResource(const std::string& name, const std::string& type) const {
@@ -70,22 +96,23 @@ std::optional<std::string> Bundle::pathForResource(const std::string& name, cons
     return std::nullopt;
 }
 
-const PlistValue::Dictionary& Bundle::stringsTable(const std::string& table) const {
+std::optional<std::string> Bundle::stringInTable(const std::string& table, const std::string& key) const {
     std::lock_guard lock(tablesMutex_);
     auto it = tables_.find(table);
-    if (it != tables_.end()) return it->second;
-    PlistValue::Dictionary strings;
-    if (auto path = pathForResource(table, "strings")) {
-        auto plist = PropertyListSerialization::readFile(*path);
-        if (plist && plist->dictionary()) strings = *plist->dictionary();
+    if (it == tables_.end()) {
+        const auto path = pathForResource(table, "strings");
+        auto strings = path ? readDictionary(*path) : std::optional(PlistValue::Dictionary{});
+        if (!strings) return std::nullopt;
+        it = tables_.emplace(table, std::move(*strings)).first;
     }
-    return tables_.emplace(table, std::move(strings)).first->second;
+    const auto entry = it->second.find(key);
+    if (entry == it->second.end() || !entry->second.string()) return std::nullopt;
+    return *entry->second.string();
 }
 
 std::string Bundle::localizedStringForKey(const std::string& key, const std::optional<std::string>& value,
                                           const std::optional<std::string>& table) const {
-    const auto& strings = stringsTable(table && !table->empty() ? *table : "Localizable");
-    if (auto it = strings.find(key); it != strings.end() && it->second.string()) return *it->second.string();
+    if (auto text = stringInTable(table && !table->empty() ? *table : "Localizable", key)) return *text;
     if (value && !value->empty()) return *value;
     return key;
 }

@@ -22,8 +22,9 @@ public:
     explicit Bundle(std::string path);
 
     const std::string& bundlePath() const { return path_; }
-    // Empty when Info.plist is missing or holds no dictionary.
-    PlistValue::Dictionary infoDictionary() const { return info_; }
+    // Empty when Info.plist is missing or holds no dictionary. A read that failed for a passing
+    // reason (no descriptors left) is tried again at the next call, not kept for good.
+    PlistValue::Dictionary infoDictionary() const;
     std::optional<PlistValue> objectForInfoDictionaryKey(const std::string& key) const;
     std::optional<std::string> bundleIdentifier() const;
 
@@ -37,12 +38,15 @@ public:
                                       const std::optional<std::string>& table = std::nullopt) const;
 
 private:
-    const PlistValue::Dictionary& stringsTable(const std::string& table) const;
+    // Call with infoMutex_ held: the information dictionary, nothing while it cannot be read.
+    const PlistValue::Dictionary* infoLocked() const;
+    std::optional<std::string> stringInTable(const std::string& table, const std::string& key) const;
 
     std::string path_;
-    PlistValue::Dictionary info_;
+    mutable std::mutex infoMutex_;
+    mutable std::optional<PlistValue::Dictionary> info_;
     mutable std::mutex tablesMutex_;
-    mutable std::map<std::string, PlistValue::Dictionary> tables_;
+    mutable std::map<std::string, PlistValue::Dictionary> tables_;  // only tables that could be read
 };
 
 }  // namespace ns

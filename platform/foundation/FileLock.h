@@ -15,6 +15,9 @@ public:
     // Waits for the lock; nothing when the lock file cannot be opened or created (a missing
     // directory, no permission, no descriptors left), with errno telling why.
     static std::optional<FileLock> acquire(const std::string& lockPath, mode_t mode = 0600);
+    // The same lock taken on the directory the path is in, for changes to the directory's
+    // entries themselves (putting a bad lock file aside); no file is made.
+    static std::optional<FileLock> acquireDirectoryOf(const std::string& path);
 
     FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     FileLock& operator=(FileLock&&) = delete;

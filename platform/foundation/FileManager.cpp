@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -183,13 +184,19 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
     std::string tmp = dir + "/" + temporaryPrefix(path) + std::string(kTemporaryPattern);
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = ::fchmod(fd, mode & 07777) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    // Held until the rename, and let go by the kernel when the process dies: what tells a live
+    // write's temporary file from one a killed write left behind.
+    ::flock(fd, LOCK_EX);
+    const bool ok = ::fchmod(fd, mode & 07777) == 0 && writeAll(fd, bytes.data(), bytes.size()) &&
+                    ::fsync(fd) == 0 && ::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) {
+        const int error = errno;
         ::unlink(tmp.c_str());
+        ::close(fd);
+        errno = error;
         return false;
     }
+    ::close(fd);
     // Make the rename itself durable.
     if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
         ::fsync(dfd);
@@ -213,6 +220,25 @@ int FileManager::removeLeftoverTemporaryFiles(const std::string& path) {
     int removed = 0;
     for (const auto& name : leftovers) removed += ::unlink((dir + "/" + name).c_str()) == 0 ? 1 : 0;
     return removed;
+}
+
+std::optional<std::string> FileManager::temporaryFileTarget(std::string_view name) {
+    constexpr std::string_view kMark = ".tmp-";
+    const std::size_t tail = kMark.size() + kTemporaryPattern.size();
+    if (name.size() <= 1 + tail || name.front() != '.' || name.substr(name.size() - tail, kMark.size()) != kMark)
+        return std::nullopt;
+    return std::string(name.substr(1, name.size() - 1 - tail));
+}
+
+bool FileManager::removeAbandonedTemporaryFile(const std::string& path) {
+    FdCloser file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0 || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0) return false;
+    // Still the file under that name: its write may have ended with the rename meanwhile.
+    struct stat opened {}, named {};
+    if (::fstat(file.fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)
+        return false;
+    return ::unlink(path.c_str()) == 0;
 }
 
 std::optional<std::string> FileManager::contentsAtPath(const std::string& path) {

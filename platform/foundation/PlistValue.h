@@ -52,6 +52,8 @@ public:
     const Data* data() const { return std::get_if<Data>(&v_); }
     const Array* array() const { return std::get_if<Array>(&v_); }
     const Dictionary* dictionary() const { return std::get_if<Dictionary>(&v_); }
+    // For a store changing one key of a large dictionary in place, instead of copying it.
+    Dictionary* dictionary() { return std::get_if<Dictionary>(&v_); }
     std::optional<std::int64_t> integer() const;
     std::optional<double> real() const;
     std::optional<bool> boolean() const;

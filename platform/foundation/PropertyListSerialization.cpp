@@ -5,16 +5,15 @@
 #include <memory>
 #include <plist/plist.h>
 
+#include "platform/foundation/BinaryPropertyList.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyListNesting.h"
 #include "platform/foundation/PropertyListTexts.h"
 #include "platform/foundation/TextEncoding.h"
 
 namespace ns {
 
 namespace {
-
-// libplist counts dates from 2001-01-01, the phone's reference date.
-constexpr double kReferenceDateSince1970 = 978307200.0;
 
 struct PlistFree {
     void operator()(void* p) const { plist_free(static_cast<plist_t>(p)); }
@@ -27,9 +26,9 @@ bool isRepresentableText(std::string_view text) {
     return text.find('\0') == std::string_view::npos && isValidUtf8(text);
 }
 
-std::optional<PlistValue> fromNode(plist_t node);
+std::optional<PlistValue> fromNode(plist_t node, int depth);
 
-std::optional<PlistValue> fromDict(plist_t node) {
+std::optional<PlistValue> fromDict(plist_t node, int depth) {
     PlistValue::Dictionary dict;
     plist_dict_iter it = nullptr;
     plist_dict_new_iter(node, &it);
@@ -42,7 +41,7 @@ std::optional<PlistValue> fromDict(plist_t node) {
             std::free(key);
             break;
         }
-        auto value = fromNode(item);
+        auto value = fromNode(item, depth);
         ok = key && value && isRepresentableText(key);
         if (ok) dict[key] = std::move(*value);
         std::free(key);
@@ -52,11 +51,11 @@ std::optional<PlistValue> fromDict(plist_t node) {
     return PlistValue(std::move(dict));
 }
 
-std::optional<PlistValue> fromArray(plist_t node) {
+std::optional<PlistValue> fromArray(plist_t node, int depth) {
     PlistValue::Array arr;
     const uint32_t n = plist_array_get_size(node);
     for (uint32_t i = 0; i < n; ++i) {
-        auto item = fromNode(plist_array_get_item(node, i));
+        auto item = fromNode(plist_array_get_item(node, i), depth);
         if (!item) return std::nullopt;
         arr.push_back(std::move(*item));
     }
@@ -93,7 +92,7 @@ std::optional<PlistValue> fromScalar(plist_t node) {
     case PLIST_DATE: {
         int32_t sec = 0, usec = 0;
         plist_get_date_val(node, &sec, &usec);
-        return PlistValue(PlistValue::Date{kReferenceDateSince1970 + sec + usec / 1e6});
+        return PlistValue(PlistValue::Date{bplist::kReferenceDateSince1970 + sec + usec / 1e6});
     }
     case PLIST_DATA: {
         uint64_t len = 0;
@@ -106,95 +105,74 @@ std::optional<PlistValue> fromScalar(plist_t node) {
     }
 }
 
-std::optional<PlistValue> fromNode(plist_t node) {
-    switch (plist_get_node_type(node)) {
+// `depth` counts the containers above the node. The files were checked before libplist read
+// them; this keeps the recursion bounded whatever a reader let through.
+std::optional<PlistValue> fromNode(plist_t node, int depth) {
+    const plist_type type = plist_get_node_type(node);
+    if ((type == PLIST_DICT || type == PLIST_ARRAY) && depth >= PropertyListSerialization::kMaximumNesting)
+        return std::nullopt;
+    switch (type) {
     case PLIST_DICT:
-        return fromDict(node);
+        return fromDict(node, depth + 1);
     case PLIST_ARRAY:
-        return fromArray(node);
+        return fromArray(node, depth + 1);
     default:
         return fromScalar(node);
     }
 }
 
-plist_t toDate(double secondsSince1970) {
-    double rel = secondsSince1970 - kReferenceDateSince1970;
-    // The file form holds 32-bit seconds; clamp what falls outside instead of wrapping.
-    constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-    if (!(rel >= lo)) rel = lo;
-    if (rel > hi) rel = hi;
-    double whole = rel < 0 ? -static_cast<double>(static_cast<int64_t>(-rel)) : static_cast<double>(static_cast<int64_t>(rel));
-    auto usec = static_cast<int32_t>((rel - whole) * 1e6);
-    return plist_new_date(static_cast<int32_t>(whole), usec);
+bool isValidBelow(const PlistValue& value, int depth) {
+    if (const auto* text = value.string()) return isRepresentableText(*text);
+    if ((value.array() || value.dictionary()) && depth >= PropertyListSerialization::kMaximumNesting) return false;
+    if (const auto* array = value.array()) {
+        for (const auto& item : *array)
+            if (!isValidBelow(item, depth + 1)) return false;
+    }
+    if (const auto* dict = value.dictionary()) {
+        for (const auto& [key, item] : *dict)
+            if (!isRepresentableText(key) || !isValidBelow(item, depth + 1)) return false;
+    }
+    return true;
 }
 
-plist_t toNode(const PlistValue& v) {
-    if (auto s = v.string()) return plist_new_string(s->c_str());
-    if (v.isBool()) return plist_new_bool(*v.boolean() ? 1 : 0);
-    if (v.isInteger()) return plist_new_uint(static_cast<uint64_t>(*v.integer()));
-    if (v.isReal()) return plist_new_real(*v.real());
-    if (auto d = v.date()) return toDate(d->secondsSince1970);
-    if (auto d = v.data()) return plist_new_data(reinterpret_cast<const char*>(d->data()), d->size());
-    if (auto a = v.array()) {
-        plist_t arr = plist_new_array();
-        for (const auto& item : *a)
-            if (plist_t n = toNode(item)) plist_array_append_item(arr, n);
-        return arr;
-    }
-    if (auto d = v.dictionary()) {
-        plist_t dict = plist_new_dict();
-        for (const auto& [key, item] : *d)
-            if (plist_t n = toNode(item)) plist_dict_set_item(dict, key.c_str(), n);
-        return dict;
-    }
-    return nullptr;
+std::optional<std::string> toXml(const std::string& binary) {
+    plist_t root = nullptr;
+    plist_from_bin(binary.data(), static_cast<uint32_t>(binary.size()), &root);
+    if (!root) return std::nullopt;
+    PlistPtr owner(root);
+    char* out = nullptr;
+    uint32_t len = 0;
+    plist_to_xml(root, &out, &len);
+    if (!out) return std::nullopt;
+    std::string bytes(out, len);
+    plist_to_xml_free(out);
+    return bytes;
 }
 
 }  // namespace
 
 std::optional<PlistValue> PropertyListSerialization::propertyListWithData(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-    // Texts are checked in the file before libplist reads it: some of them would abort it.
-    if (!propertyListTextsAreClean(bytes)) return std::nullopt;
+    // Texts and nesting are checked in the file before libplist reads it: some texts would abort
+    // it, deep or shared nesting overflow its stack or keep it busy for years.
+    if (!propertyListTextsAreClean(bytes) || !propertyListNestingIsWithin(bytes, kMaximumNesting)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root) return std::nullopt;
     PlistPtr owner(root);
-    return fromNode(root);
+    return fromNode(root, 0);
 }
 
-bool PropertyListSerialization::isValidPropertyList(const PlistValue& value) {
-    if (const auto* text = value.string()) return isRepresentableText(*text);
-    if (const auto* array = value.array()) {
-        for (const auto& item : *array)
-            if (!isValidPropertyList(item)) return false;
-    }
-    if (const auto* dict = value.dictionary()) {
-        for (const auto& [key, item] : *dict)
-            if (!isRepresentableText(key) || !isValidPropertyList(item)) return false;
-    }
-    return true;
-}
+bool PropertyListSerialization::isValidPropertyList(const PlistValue& value) { return isValidBelow(value, 0); }
 
+// Written by our own binary writer, in one pass; the XML form is libplist's reading of that
+// file written out again, so that libplist never builds a dictionary key by key.
 std::optional<std::string> PropertyListSerialization::dataWithPropertyList(const PlistValue& value, Format format) {
-    if (!isValidPropertyList(value)) return std::nullopt;
-    PlistPtr root(toNode(value));
-    if (!root) return std::nullopt;
-    char* out = nullptr;
-    uint32_t len = 0;
-    if (format == Format::Binary) {
-        plist_to_bin(root.get(), &out, &len);
-    } else {
-        plist_to_xml(root.get(), &out, &len);
-    }
-    if (!out) return std::nullopt;
-    std::string bytes(out, len);
-    if (format == Format::Binary) {
-        plist_to_bin_free(out);
-    } else {
-        plist_to_xml_free(out);
-    }
-    return bytes;
+    if (value.isNone() || !isValidPropertyList(value)) return std::nullopt;
+    std::string binary = bplist::write(value);
+    if (binary.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    if (format == Format::Binary) return binary;
+    return toXml(binary);
 }
 
 std::optional<PlistValue> PropertyListSerialization::readFile(const std::string& path) {

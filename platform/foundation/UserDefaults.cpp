@@ -23,15 +23,25 @@ namespace {
 
 bool holdsKeys(const PlistValue& plist) { return plist.dictionary() != nullptr; }
 
-PlistValue::Dictionary keysOf(const PlistValue& plist) {
-    return plist.dictionary() ? *plist.dictionary() : PlistValue::Dictionary{};
+// The keys a loaded file holds, taken out of it.
+PlistValue::Dictionary keysOf(PlistValue&& plist) {
+    auto* keys = plist.dictionary();
+    return keys ? std::move(*keys) : PlistValue::Dictionary{};
+}
+
+void put(PlistValue::Dictionary& keys, const std::string& key, std::optional<PlistValue> value) {
+    if (value) {
+        keys[key] = std::move(*value);
+    } else {
+        keys.erase(key);
+    }
 }
 
 bool isStorable(const std::optional<PlistValue>& value, const std::string& key, const std::string& path) {
     const PlistValue entry(PlistValue::Dictionary{{key, value.value_or(PlistValue())}});
     if (PropertyListSerialization::isValidPropertyList(entry)) return true;
     Console::log("Preferences at " + path + " refuse the change under " + Console::quoted(key) +
-                 ": the key or a text in the value is not UTF-8 or holds a NUL");
+                 ": the key or a text in the value is not UTF-8 or holds a NUL, or the value nests too deep");
     return false;
 }
 
@@ -47,31 +57,33 @@ void UserDefaults::reload() { synchronize(); }
 bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     auto loaded = file_.loadForReading();
-    values_ = keysOf(loaded.value);
+    values_ = keysOf(std::move(loaded.value));
     return loaded.readable;
 }
 
 // The binary form, as the phone keeps preferences: it holds dates to the microsecond, where the
-// XML form keeps whole seconds.
+// XML form keeps whole seconds. The file's keys become this object's whether or not the change
+// is made; the change itself only once it is on disk. The dictionary is changed in place: a
+// write costs no copy of a large store.
 bool UserDefaults::merge(const std::string& key, const std::function<bool(std::optional<PlistValue>&)>& edit) {
     std::lock_guard lock(mutex_);
     auto held = file_.lock();
     if (!held) return false;
     auto loaded = file_.load(*held);
     if (!loaded.readable) return false;
-    PlistValue::Dictionary merged = keysOf(loaded.value);
-    auto it = merged.find(key);
-    std::optional<PlistValue> slot = it == merged.end() ? std::nullopt : std::optional(it->second);
-    values_ = merged;
-    if (!edit(slot)) return false;
-    if (slot) {
-        merged[key] = std::move(*slot);
-    } else {
-        merged.erase(key);
+    PlistValue file(keysOf(std::move(loaded.value)));
+    PlistValue::Dictionary& keys = *file.dictionary();
+    auto it = keys.find(key);
+    const std::optional<PlistValue> before = it == keys.end() ? std::nullopt : std::optional(it->second);
+    std::optional<PlistValue> slot = before;
+    bool saved = false;
+    if (edit(slot)) {
+        put(keys, key, std::move(slot));
+        saved = file_.save(*held, file, PropertyListSerialization::Format::Binary);
+        if (!saved) put(keys, key, before);
     }
-    if (!file_.save(*held, PlistValue(merged), PropertyListSerialization::Format::Binary)) return false;
-    values_ = std::move(merged);
-    return true;
+    values_ = std::move(keys);
+    return saved;
 }
 
 std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) const {

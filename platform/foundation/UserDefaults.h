@@ -36,7 +36,8 @@ public:
     std::optional<PlistValue> objectForKey(const std::string& key) const;
     // Nothing (or a value that is nothing) removes the key. True when the change is on disk;
     // a key or a text that is not UTF-8 or holds a NUL is refused (false, and a console line),
-    // since the file would keep it cut.
+    // since the file would keep it cut, and so is a value nested too deep or one that would make
+    // the file larger than a store may be, since the file could not be read back.
     bool setObject(const std::optional<PlistValue>& value, const std::string& key);
     bool removeObjectForKey(const std::string& key);
     // Stores the value only when the file holds nothing under the key: true when this call

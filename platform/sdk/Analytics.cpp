@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Console.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/URL.h"
@@ -31,8 +32,17 @@ std::optional<ns::PlistValue::Dictionary> Analytics::parseOnlineConfig(std::stri
     auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
     ns::PlistValue::Dictionary params;
-    for (const auto& [key, value] : json.items())
-        if (value.is_string()) params.emplace(key, value.get<std::string>());
+    for (const auto& [key, value] : json.items()) {
+        if (!value.is_string()) continue;
+        auto text = value.get<std::string>();
+        // The preferences cannot keep a NUL, and one such parameter would make the whole set
+        // unstorable: it alone is left out.
+        if (key.find('\0') != std::string::npos || text.find('\0') != std::string::npos) {
+            ns::Console::log("Online parameter " + ns::Console::quoted(key) + " is left out: its name or value holds a NUL");
+            continue;
+        }
+        params.emplace(key, std::move(text));
+    }
     return params;
 }
 

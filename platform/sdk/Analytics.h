@@ -45,8 +45,9 @@ public:
     // parameters of the last good one.
     virtual void updateOnlineConfig();
 
-    // The texts of a reply that is a JSON object (values of other kinds are no parameters);
-    // nothing for any other reply.
+    // The texts of a reply that is a JSON object (values of other kinds are no parameters, and a
+    // parameter whose name or text holds a NUL is left out with a console line); nothing for any
+    // other reply.
     static std::optional<ns::PlistValue::Dictionary> parseOnlineConfig(std::string_view body);
 
     // The parameter's text, or nothing when no refresh has brought it.

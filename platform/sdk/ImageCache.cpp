@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +21,19 @@ namespace {
 
 constexpr std::size_t kCacheFileNameLength = 32;
 
-// Only the files the cache names itself are counted and evicted: never a temporary file of a
-// write under way, nor anything else someone put there.
-bool isCacheFileName(const std::string& name) {
+// A use stamped while the wall clock stands behind the newest stamp comes this much after it.
+constexpr double kStampStep = 1e-6;
+
+// Only the files the cache names itself, and the temporary files of their writes, are counted,
+// and only those it names itself are evicted: nothing else someone put there.
+bool isCacheFileName(std::string_view name) {
     return name.size() == kCacheFileNameLength &&
            std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool isTemporaryCacheFileName(std::string_view name) {
+    const auto target = ns::FileManager::temporaryFileTarget(name);
+    return target && isCacheFileName(*target);
 }
 
 std::optional<struct stat> statOf(const std::string& path) {
@@ -39,6 +48,7 @@ struct ImageCache::DiskFile {
     std::string path;
     std::size_t size;
     double lastUse;
+    bool temporary;  // a write's temporary file
 };
 
 ImageCache::ImageCache(std::string diskDirectory, std::size_t memoryBudgetBytes, std::size_t diskBudgetBytes, Now now)
@@ -98,8 +108,10 @@ std::string ImageCache::diskPathForKey(const std::string& key) const {
     return name.empty() ? std::string() : directory_ + "/" + name;
 }
 
-void ImageCache::stampUse(const std::string& path) const {
-    const double seconds = now_();
+void ImageCache::stampUseLocked(const std::string& path) const {
+    double seconds = now_();
+    if (!(seconds > newestStamp_)) seconds = newestStamp_ + kStampStep;
+    newestStamp_ = seconds;
     const double whole = std::floor(seconds);
     const struct timespec stamp {static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
     const struct timespec times[2] = {stamp, stamp};
@@ -110,7 +122,10 @@ std::optional<std::string> ImageCache::dataFromDisk(const std::string& key) cons
     const std::string path = diskPathForKey(key);
     if (path.empty()) return std::nullopt;
     auto data = ns::FileManager::contentsAtPath(path);
-    if (data) stampUse(path);
+    if (!data) return data;
+    std::lock_guard lock(diskMutex_);
+    if (!diskBytes_) evictFromDiskLocked(path);  // learns the stamps earlier launches left
+    stampUseLocked(path);
     return data;
 }
 
@@ -119,13 +134,13 @@ bool ImageCache::storeDataToDisk(const std::string& key, const std::string& data
     if (path.empty() || data.size() > diskBudget_) return false;
     if (!ns::FileManager::createDirectoryAtPath(directory_, true)) return false;
     std::lock_guard lock(diskMutex_);
-    if (!diskBytes_) evictFromDiskLocked();  // counts what earlier launches left
+    if (!diskBytes_) evictFromDiskLocked(path);  // counts what earlier launches left
     const auto old = statOf(path);
     if (!ns::FileManager::writeAtomically(path, data)) return false;
-    stampUse(path);
+    stampUseLocked(path);
     *diskBytes_ = *diskBytes_ - std::min<std::size_t>(*diskBytes_, old ? static_cast<std::size_t>(old->st_size) : 0) +
                   data.size();
-    if (*diskBytes_ > diskBudget_) evictFromDiskLocked();
+    if (*diskBytes_ > diskBudget_) evictFromDiskLocked(path);
     return true;
 }
 
@@ -145,11 +160,12 @@ std::vector<ImageCache::DiskFile> ImageCache::diskFiles() const {
     if (!listing) return files;
     while (dirent* e = ::readdir(listing.get())) {
         const std::string name = e->d_name;
-        if (!isCacheFileName(name)) continue;
+        const bool temporary = isTemporaryCacheFileName(name);
+        if (!temporary && !isCacheFileName(name)) continue;
         const std::string path = directory_ + "/" + name;
         if (const auto st = statOf(path))
             files.push_back({path, static_cast<std::size_t>(st->st_size),
-                             static_cast<double>(st->st_mtim.tv_sec) + st->st_mtim.tv_nsec / 1e9});
+                             static_cast<double>(st->st_mtim.tv_sec) + st->st_mtim.tv_nsec / 1e9, temporary});
     }
     return files;
 }
@@ -160,17 +176,25 @@ std::size_t ImageCache::diskCost() const {
     return total;
 }
 
-// Counts the directory afresh (another process may share it) and removes the least recently
-// used files until the rest fits the budget.
-void ImageCache::evictFromDiskLocked() const {
+// Counts the directory afresh (another process may share it): temporary files of killed writes
+// go, those of writes under way count; then the least recently used files go, never `keep` (the
+// file just used), until the rest fits the budget.
+void ImageCache::evictFromDiskLocked(const std::string& keep) const {
     auto files = diskFiles();
+    std::erase_if(files, [](const DiskFile& file) {
+        return file.temporary && ns::FileManager::removeAbandonedTemporaryFile(file.path);
+    });
     std::size_t total = 0;
-    for (const auto& file : files) total += file.size;
+    for (const auto& file : files) {
+        total += file.size;
+        if (!file.temporary) newestStamp_ = std::max(newestStamp_, file.lastUse);
+    }
     std::sort(files.begin(), files.end(), [](const DiskFile& a, const DiskFile& b) {
         return a.lastUse != b.lastUse ? a.lastUse < b.lastUse : a.path < b.path;
     });
     for (const auto& file : files) {
         if (total <= diskBudget_) break;
+        if (file.temporary || file.path == keep) continue;
         if (::unlink(file.path.c_str()) == 0) total -= file.size;
     }
     diskBytes_ = total;

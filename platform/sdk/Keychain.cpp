@@ -135,12 +135,14 @@ int Keychain::deleteGenericPassword(const std::string& service) {
     return change(service, [&](Items& items) { return items.erase(service) ? errSecSuccess : errSecItemNotFound; });
 }
 
-int Keychain::copyGenericPassword(const std::string& service, std::optional<std::string>& data) const {
+int Keychain::copyGenericPassword(const std::string& service, std::optional<std::string>& data, bool* lostItems) const {
     data.reset();
+    if (lostItems) *lostItems = false;
     if (isLocked()) return errSecInteractionNotAllowed;
     if (service.find('\0') != std::string::npos) return errSecParam;
     if (int status = checkDirectory(false); status != errSecSuccess) return status;
     auto loaded = file_.loadForReading();
+    if (lostItems) *lostItems = loaded.startedAfresh;
     if (!loaded.readable) return errSecIO;
     const Items items = itemsOf(loaded.value);
     auto it = items.find(service);

@@ -39,7 +39,10 @@ public:
     // Replaces an existing item's data in one write; errSecItemNotFound when there is none.
     int updateGenericPassword(const std::string& service, const std::string& data);
     int deleteGenericPassword(const std::string& service);
-    int copyGenericPassword(const std::string& service, std::optional<std::string>& data) const;
+    // `lostItems`, when given, tells whether this read found the file unreadable and set it aside:
+    // every item it held is gone, which a missing item alone does not tell.
+    int copyGenericPassword(const std::string& service, std::optional<std::string>& data,
+                            bool* lostItems = nullptr) const;
 
     // The device's lock state: items readable only while unlocked answer
     // errSecInteractionNotAllowed to every call while it is locked.

@@ -18,9 +18,9 @@ bool KeychainStringStore::setString(const std::optional<std::string>& value, con
     return status == Keychain::errSecSuccess;
 }
 
-std::optional<std::string> KeychainStringStore::stringForKey(const std::string& key) const {
+std::optional<std::string> KeychainStringStore::stringForKey(const std::string& key, bool* lostItems) const {
     std::optional<std::string> data;
-    keychain_.copyGenericPassword(serviceForKey(key), data);
+    keychain_.copyGenericPassword(serviceForKey(key), data, lostItems);
     if (!data || !ns::isValidUtf8(*data)) return std::nullopt;
     return data;
 }

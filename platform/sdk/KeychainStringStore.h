@@ -21,8 +21,8 @@ public:
     bool setString(const std::optional<std::string>& value, const std::string& key);
 
     // Nothing for a missing item, a failed read (locked device, unreadable store) and bytes
-    // that are not UTF-8.
-    std::optional<std::string> stringForKey(const std::string& key) const;
+    // that are not UTF-8. `lostItems` as for Keychain::copyGenericPassword.
+    std::optional<std::string> stringForKey(const std::string& key, bool* lostItems = nullptr) const;
 
 private:
     std::string prefix_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
 
@@ -36,6 +37,13 @@ struct JpegJob {
 
 [[noreturn]] void fail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void ignore(j_common_ptr) {}
+
+// Data that stops early only makes libjpeg warn: it makes up an end and fills the rest of the
+// picture with grey. Such bytes are no whole image (a cut transfer, a file a crash left short),
+// so that a cache takes them for the bad file they are.
+void failWhereTheDataEnds(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) fail(info);
+}
 
 void limitScans(j_common_ptr common) {
     auto* info = reinterpret_cast<j_decompress_ptr>(common);
@@ -86,6 +94,7 @@ std::optional<DecodedImage> decodeJPEG(const std::vector<std::uint8_t>& data, Si
     job.info.err = jpeg_std_error(&job.error.manager);
     job.error.manager.error_exit = fail;
     job.error.manager.output_message = ignore;
+    job.error.manager.emit_message = failWhereTheDataEnds;
     job.progress.progress_monitor = limitScans;
     job.info.progress = &job.progress;
     const bool ok = read(&job);

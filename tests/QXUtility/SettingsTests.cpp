@@ -8,6 +8,8 @@
 #include "QXUtility/QXUtility+Settings.h"
 #include "QXUtility/Store/QXStore.h"
 #include "logformatter/JRMLogFormatter.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/sdk/CapturingLogger.h"
 #include "platform/sdk/Log.h"
@@ -93,6 +95,39 @@ TEST_F(Preferences, firstTouchIsTrueOnceAndStaysFalseAfterAReload) {
     EXPECT_EQ(relaunched.objectForKey("intro"), std::optional<ns::PlistValue>(ns::PlistValue(true)));
     defaults()->reload();
     EXPECT_FALSE(QXUtility::isFirstTouch(std::string("intro")));
+}
+
+// The bundle's information, read while no descriptor was free, is read again once one is: the
+// preferences stay in the app's own file, and a key touched before is not first touched again.
+TEST_F(Preferences, firstTouchStaysFalseAfterTheBundleCouldNotBeReadForAWhile) {
+    testsupport::TempDir bundles;
+    const std::string before = bundles.str() + "/before", starved = bundles.str() + "/starved";
+    for (const auto& dir : {before, starved}) {
+        ns::FileManager::createDirectoryAtPath(dir, true);
+        ASSERT_TRUE(ns::PropertyListSerialization::writeFile(
+            dir + "/Info.plist",
+            ns::PlistValue(ns::PlistValue::Dictionary{{"CFBundleIdentifier", ns::PlistValue("org.example.touch")}})));
+    }
+    testsupport::ScopedEnv bundle{"CLIPVORA_BUNDLE_DIR", before};
+    ASSERT_TRUE(QXUtility::isFirstTouch(std::string("intro")));
+    const std::string appsFile = home_.str() + "/Library/Preferences/org.example.touch.plist";
+    ASSERT_EQ(defaults()->filePath(), appsFile);
+
+    enum Report : long { RefusedWhileStarved = 1, TouchedBefore, InTheAppsFile };
+    auto child = testsupport::ChildProcess::start([&](const testsupport::ChildProcess::Report& report) {
+        testsupport::DescriptorStarvation noneFree;
+        ::setenv("CLIPVORA_BUNDLE_DIR", starved.c_str(), 1);  // the bundle is first read now
+        const bool refused = !QXUtility::isFirstTouch(std::string("intro"));
+        noneFree.end();
+        if (refused) report(RefusedWhileStarved);
+        if (!QXUtility::isFirstTouch(std::string("intro"))) report(TouchedBefore);
+        if (ns::UserDefaults::standardUserDefaults()->filePath() == appsFile) report(InTheAppsFile);
+    });
+    child->release();
+    std::vector<long> reports;
+    while (auto r = child->next()) reports.push_back(*r);
+    ASSERT_EQ(child->wait(), 0);
+    EXPECT_EQ(reports, (std::vector<long>{RefusedWhileStarved, TouchedBefore, InTheAppsFile}));
 }
 
 // Two copies of the app ask about the same keys at the same time: each key is first touched once.

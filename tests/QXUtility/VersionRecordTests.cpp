@@ -164,16 +164,20 @@ TEST_F(VersionRecordTest, versionHoldingTheSeparatorIsNotListed) {
 }
 
 // A keychain file that no longer reads is set aside and the record starts over, instead of
-// failing every write and so answering as a first launch over an earlier install for good.
+// failing every write and so answering as a first launch over an earlier install for good. The
+// launch that found the loss says "upgraded" once, as a first launch over an earlier install
+// would; the rebuilt item does not make every later launch say so too.
 TEST_F(VersionRecordTest, unreadableKeychainIsSetAsideAndTheRecordKeepsAgain) {
     EXPECT_FALSE(launch(ns::PlistValue("1")));
     const std::string file = sdk::Keychain::defaultKeychain().filePath();
     ASSERT_TRUE(FileManager::writeAtomically(file, "not a keychain", 0600));
 
     EXPECT_TRUE(launch(ns::PlistValue("1")));  // the items are gone, the marker is there
-    EXPECT_EQ(stored("1"), "YES");
+    EXPECT_EQ(stored("1"), "NO");
     EXPECT_EQ(list(), "1");
-    EXPECT_TRUE(launch(ns::PlistValue("1")));  // kept now
+    EXPECT_FALSE(launch(ns::PlistValue("1")));  // kept now
+    EXPECT_FALSE(launch(ns::PlistValue("1")));
+    EXPECT_TRUE(launch(ns::PlistValue("2")));  // a real upgrade still reads as one
     EXPECT_TRUE(launch(ns::PlistValue("2")));
     EXPECT_EQ(list(), "1|2");
 

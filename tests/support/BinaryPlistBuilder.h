@@ -24,23 +24,45 @@ inline std::string utf16Text(std::u16string_view text) {
     return object;
 }
 
-// One dictionary of one entry: object 0 the dictionary, 1 the key, 2 the value.
-inline std::string oneEntry(const std::string& keyObject, const std::string& valueObject) {
-    const std::vector<std::string> objects = {std::string("\xd1\x01\x02", 3), keyObject, valueObject};
+// A file of the objects, object 0 on top, whose references take `referenceSize` bytes.
+inline std::string file(const std::vector<std::string>& objects, unsigned referenceSize = 1) {
     std::string out = "bplist00";
-    std::vector<std::uint8_t> offsets;
+    std::vector<std::uint64_t> offsets;
     for (const auto& object : objects) {
-        offsets.push_back(static_cast<std::uint8_t>(out.size()));
+        offsets.push_back(out.size());
         out += object;
     }
-    const auto table = static_cast<std::uint8_t>(out.size());
-    for (const auto offset : offsets) out += static_cast<char>(offset);
+    const std::uint64_t table = out.size();
+    const unsigned offsetSize = table <= 0xff ? 1 : table <= 0xffff ? 2 : 4;
+    for (const auto offset : offsets)
+        for (unsigned i = offsetSize; i-- > 0;) out += static_cast<char>(offset >> (8 * i));
     std::string trailer(32, '\0');
-    trailer[6] = 1;                                        // bytes per offset
-    trailer[7] = 1;                                        // bytes per object reference
-    trailer[15] = static_cast<char>(objects.size());      // objects
-    trailer[31] = static_cast<char>(table);               // where the offsets start
+    trailer[6] = static_cast<char>(offsetSize);
+    trailer[7] = static_cast<char>(referenceSize);
+    for (int i = 0; i < 8; ++i) {
+        trailer[15 - i] = static_cast<char>(objects.size() >> (8 * i));  // objects
+        trailer[31 - i] = static_cast<char>(table >> (8 * i));           // where the offsets start
+    }
     return out + trailer;
+}
+
+// One dictionary of one entry: object 0 the dictionary, 1 the key, 2 the value.
+inline std::string oneEntry(const std::string& keyObject, const std::string& valueObject) {
+    return file({std::string("\xd1\x01\x02", 3), keyObject, valueObject});
+}
+
+// `levels` arrays, each holding the next one `times` times, the last one empty. Held once, they
+// nest `levels` deep; held twice, a few hundred bytes stand for a tree of 2^levels arrays.
+inline std::string nestedArrays(std::size_t levels, unsigned times = 1) {
+    std::vector<std::string> objects;
+    for (std::size_t i = 0; i < levels; ++i) {
+        const bool last = i + 1 == levels;
+        std::string array(1, static_cast<char>(0xa0 | (last ? 0 : times)));
+        for (unsigned n = 0; !last && n < times; ++n)
+            for (int b = 3; b >= 0; --b) array += static_cast<char>((i + 1) >> (8 * b));
+        objects.push_back(array);
+    }
+    return file(objects, 4);
 }
 
 }  // namespace bplist

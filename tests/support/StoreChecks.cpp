@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/StoreFile.h"
 #include "tests/support/BinaryPlistBuilder.h"
 #include "tests/support/TestSupport.h"
 
@@ -18,16 +19,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Outcome { SetAside, Followed, Refused };
+enum class Outcome { SetAside, Followed, Refused, LockSetAside };
 
 struct Fault {
     const char* name;
     std::function<void(const std::string& file, const fs::path& dir)> spoil;
     Outcome outcome;
+    const char* line = nullptr;  // what the console says of it, beyond the outcome's own words
+    bool othersFile = false;     // the spoiled file is another user's (root's, as the store sees it)
 };
 
 void replaceWith(const std::string& file, const std::string& bytes) {
     ASSERT_TRUE(ns::FileManager::writeAtomically(file, bytes, 0600)) << file;
+}
+
+std::string lockOf(const std::string& file) { return file + ".lock"; }
+
+std::string repeated(std::string_view text, std::size_t times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
 }
 
 const std::vector<Fault>& faults() {
@@ -79,6 +91,39 @@ const std::vector<Fault>& faults() {
          },
          Outcome::Followed},
         {"no read permission", [](auto& file, auto&) { ASSERT_EQ(::chmod(file.c_str(), 0), 0); }, Outcome::Refused},
+        // Tens of thousands of levels overflowed the stack of every launch that read them.
+        {"nested 40,000 levels deep in XML",
+         [](auto& file, auto&) {
+             replaceWith(file, "<?xml version=\"1.0\"?><plist>" + repeated("<array>", 40'000) +
+                                   repeated("</array>", 40'000) + "</plist>");
+         },
+         Outcome::SetAside},
+        {"nested 40,000 levels deep in binary", [](auto& file, auto&) { replaceWith(file, bplist::nestedArrays(40'000)); },
+         Outcome::SetAside},
+        {"arrays sharing their children, 2^40 of them",
+         [](auto& file, auto&) { replaceWith(file, bplist::nestedArrays(40, 2)); }, Outcome::SetAside},
+        {"larger than a store may be",
+         [](auto& file, auto&) {
+             replaceWith(file, "<?xml version=\"1.0\"?><plist><dict><key>1</key><string>kept</string><key>pad</key><string>" +
+                                   std::string(ns::StoreFile::kMaximumBytes, 'x') + "</string></dict></plist>");
+         },
+         Outcome::SetAside, "is larger than a store may be"},
+        // A bad lock file made every change fail at every launch.
+        {"lock file that is a link to nothing",
+         [](auto& file, auto& dir) {
+             ns::FileManager::removeItemAtPath(lockOf(file));
+             ASSERT_EQ(::symlink((dir / "nowhere" / "lock").c_str(), lockOf(file).c_str()), 0);
+         },
+         Outcome::LockSetAside, "has a lock file that is a link"},
+        {"lock file that is a directory",
+         [](auto& file, auto&) {
+             ns::FileManager::removeItemAtPath(lockOf(file));
+             ASSERT_TRUE(ns::FileManager::createDirectoryAtPath(lockOf(file) + "/inside", true));
+         },
+         Outcome::LockSetAside, "has a lock file that is not a file"},
+        {"lock file of another user",
+         [](auto& file, auto&) { ASSERT_EQ(::chmod(lockOf(file).c_str(), 0), 0); }, Outcome::LockSetAside,
+         "has a lock file that this user cannot open", true},
     };
     return table;
 }
@@ -129,6 +174,24 @@ void expectRefused(StoreUnderTest& store, const fs::path& dir, const std::string
     EXPECT_TRUE(setAsideFiles(store.filePath).empty());
 }
 
+// The store's contents are untouched; the lock file is set aside and made anew by the first
+// change, which succeeds.
+void expectLockSetAside(StoreUnderTest& store, const fs::path& dir, const Fault& fault, const std::string& spoiled,
+                        const ConsoleCapture& console) {
+    const std::string lock = lockOf(store.filePath);
+    const std::vector<fs::path> kept = fault.othersFile ? std::vector<fs::path>{lock} : std::vector<fs::path>{};
+    const std::string answer = runWithoutPrivileges(
+        dir, [&] { return describe(store.read("1")) + ", " + (store.write("2", "new") ? "written" : "refused"); }, kept);
+    EXPECT_EQ(answer, "kept, written");
+    EXPECT_EQ(store.read("2"), "new");
+    EXPECT_TRUE(store.write("3", "again"));
+    const auto aside = setAsideFiles(lock);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(snapshot(aside[0]), spoiled);
+    EXPECT_TRUE(console.contains("it is kept as " + aside[0])) << console.text();
+    EXPECT_TRUE(setAsideFiles(store.filePath).empty());
+}
+
 void checkFault(const StoreFactory& make, const Fault& fault) {
     TempDir dir;
     StoreUnderTest store = make(dir.str());
@@ -136,7 +199,7 @@ void checkFault(const StoreFactory& make, const Fault& fault) {
     ASSERT_TRUE(store.write("1", "kept"));
     const std::string before = snapshot(store.filePath);
     fault.spoil(store.filePath, dir.path());
-    const std::string spoiled = snapshot(store.filePath);
+    const std::string spoiled = snapshot(fault.outcome == Outcome::LockSetAside ? lockOf(store.filePath) : store.filePath);
     ConsoleCapture console;
 
     switch (fault.outcome) {
@@ -153,7 +216,11 @@ void checkFault(const StoreFactory& make, const Fault& fault) {
     case Outcome::Refused:
         expectRefused(store, dir.path(), before, console);
         break;
+    case Outcome::LockSetAside:
+        expectLockSetAside(store, dir.path(), fault, spoiled, console);
+        break;
     }
+    if (fault.line) EXPECT_TRUE(console.contains(fault.line)) << console.text();
 }
 
 // Values of many lengths, so that a torn file could not pass for a whole one.

@@ -25,9 +25,12 @@ using StoreFactory = std::function<StoreUnderTest(const std::string& directory)>
 
 // Every kind of damaged file, each with its documented outcome: a file that is no store
 // (garbage, cut short, empty, another kind of property list, texts that cannot be represented,
-// a link to nothing, a directory) is set aside with its time stamp and kept, the store starts
-// afresh; a link to the store is followed; a file without read permission refuses changes and
-// is left alone until it can be read. Each fault logs its line.
+// nesting tens of thousands of levels deep or sharing its arrays into a tree too large to build,
+// larger than a store may be, a link to nothing, a directory) is set aside with its time stamp
+// and kept, the store starts afresh; a link to the store is followed; a file without read
+// permission refuses changes and is left alone until it can be read; a lock file that cannot be
+// taken (a link, a directory, another user's file) is set aside and made anew, the store kept.
+// Each fault logs its line.
 void expectDocumentedFaultOutcomes(const StoreFactory& make);
 
 // A child process writing one key in a loop is killed with SIGKILL `rounds` times at random

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <system_error>
@@ -163,6 +164,23 @@ int ChildProcess::wait() {
     return *exit_;
 }
 
+DescriptorStarvation::DescriptorStarvation() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    usual_ = limit.rlim_cur;
+    limit.rlim_cur = 3;
+    starved_ = ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+void DescriptorStarvation::end() {
+    if (!starved_) return;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(usual_);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    starved_ = false;
+}
+
 namespace {
 
 constexpr uid_t kNobody = 65534;
@@ -208,9 +226,11 @@ std::string runInChildAs(uid_t uid, const std::function<std::string()>& body) {
 
 }  // namespace
 
-std::string runWithoutPrivileges(const std::filesystem::path& handOver, const std::function<std::string()>& body) {
+std::string runWithoutPrivileges(const std::filesystem::path& handOver, const std::function<std::string()>& body,
+                                 const std::vector<std::filesystem::path>& keptByRoot) {
     if (::geteuid() != 0) return body();
     handOverTree(handOver, kNobody);
+    for (const auto& path : keptByRoot) ::lchown(path.c_str(), 0, 0);
     std::string answer = runInChildAs(kNobody, body);
     handOverTree(handOver, 0);
     return answer;

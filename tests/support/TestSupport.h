@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -116,11 +118,28 @@ private:
     std::optional<int> exit_;
 };
 
+// Until end() or the end of the scope, the process can open nothing beyond the standard three
+// descriptors: every open fails with EMFILE, as when all descriptors are taken. For a child
+// process of a test, since the whole process is starved.
+class DescriptorStarvation {
+public:
+    DescriptorStarvation();
+    ~DescriptorStarvation() { end(); }
+    DescriptorStarvation(const DescriptorStarvation&) = delete;
+    DescriptorStarvation& operator=(const DescriptorStarvation&) = delete;
+    void end();
+
+private:
+    std::uint64_t usual_ = 0;
+    bool starved_ = false;
+};
+
 // Runs the body where file permissions hold: when the tests run as root, who passes every
 // permission check, in a child process as the user "nobody" (the directory is handed to that
-// user for the run and back afterwards); otherwise in this process. The body's answer comes
-// back as text.
-std::string runWithoutPrivileges(const std::filesystem::path& handOver, const std::function<std::string()>& body);
+// user for the run and back afterwards, except the paths kept by root, which are another user's
+// files as the body sees them); otherwise in this process. The body's answer comes back as text.
+std::string runWithoutPrivileges(const std::filesystem::path& handOver, const std::function<std::string()>& body,
+                                 const std::vector<std::filesystem::path>& keptByRoot = {});
 
 // Installs a fresh main run loop on a virtual clock for the scope; the previous main loop
 // comes back afterwards.

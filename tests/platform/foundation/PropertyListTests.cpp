@@ -115,6 +115,84 @@ TEST(PropertyList, textsThatCannotBeKeptAreNotWritten) {
     }
 }
 
+namespace {
+
+std::string xmlArrays(int levels) {
+    std::string text = "<?xml version=\"1.0\"?><plist>";
+    text.reserve(text.size() + 15 * static_cast<std::size_t>(levels) + 8);
+    for (int i = 0; i < levels; ++i) text += "<array>";
+    for (int i = 0; i < levels; ++i) text += "</array>";
+    return text + "</plist>";
+}
+
+// Arrays in arrays, `levels` deep.
+PlistValue nested(int levels) {
+    PlistValue value(PlistValue::Array{});
+    for (int i = 1; i < levels; ++i) value = PlistValue(PlistValue::Array{value});
+    return value;
+}
+
+}  // namespace
+
+// libplist reads and frees by recursion, and reads a binary object again for each reference to
+// it: a deep or a shared file is refused before it reads it, and the limit holds both ways.
+TEST(PropertyList, nestingPastTheLimitMakesTheBytesNoPropertyList) {
+    namespace bplist = testsupport::bplist;
+    constexpr int limit = PropertyListSerialization::kMaximumNesting;
+    std::string endsHiddenInComments = "<?xml version=\"1.0\"?><plist>";
+    for (int i = 0; i <= limit; ++i) endsHiddenInComments += "<array><!--</array>-->";
+    for (int i = 0; i <= limit; ++i) endsHiddenInComments += "</array>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"XML at the limit", xmlArrays(limit), true},
+        {"XML a level past it", xmlArrays(limit + 1), false},
+        {"XML 300,000 levels deep, past what freeing libplist's tree takes", xmlArrays(300'000), false},
+        {"XML with start tags in a comment and a CDATA section",
+         "<?xml version=\"1.0\"?><plist><array><!--" + xmlArrays(limit + 1) + "--><string><![CDATA[" +
+             xmlArrays(limit + 1) + "]]></string></array></plist>",
+         true},
+        {"XML with its end tags in comments", endsHiddenInComments, false},
+        {"binary at the limit", bplist::nestedArrays(limit), true},
+        {"binary a level past it", bplist::nestedArrays(limit + 1), false},
+        {"binary 40,000 levels deep", bplist::nestedArrays(40'000), false},
+        {"binary sharing a few arrays", bplist::nestedArrays(4, 2), true},
+        {"binary sharing arrays into 2^60 of them", bplist::nestedArrays(60, 2), false},
+        {"binary array holding itself", bplist::file({std::string("\xa1\x00", 2)}), false},
+    };
+    for (const auto& c : cases) {
+        const auto plist = PropertyListSerialization::propertyListWithData(c.bytes);
+        EXPECT_EQ(plist.has_value(), c.reads) << c.name;
+    }
+
+    // What could not be read back is not written either.
+    EXPECT_TRUE(PropertyListSerialization::isValidPropertyList(nested(limit)));
+    EXPECT_FALSE(PropertyListSerialization::isValidPropertyList(nested(limit + 1)));
+    for (Format format : {Format::Xml, Format::Binary}) {
+        const auto bytes = PropertyListSerialization::dataWithPropertyList(nested(limit), format);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(PropertyListSerialization::propertyListWithData(*bytes), nested(limit));
+        EXPECT_FALSE(PropertyListSerialization::dataWithPropertyList(nested(limit + 1), format));
+    }
+}
+
+// Enough objects that references take four bytes and the file is past 64 KiB: the sizes the
+// binary form picks for its numbers grow with it.
+TEST(PropertyList, aLargeKeyCountSurvivesBothFileForms) {
+    PlistValue::Dictionary keys;
+    for (int i = 0; i < 33'000; ++i) keys.emplace("key " + std::to_string(i), PlistValue(std::int64_t{i} * -99'991));
+    keys.emplace("视频", PlistValue(std::string(300, 'x')));
+    const PlistValue doc(keys);
+    for (Format format : {Format::Xml, Format::Binary}) {
+        const auto bytes = PropertyListSerialization::dataWithPropertyList(doc, format);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(PropertyListSerialization::propertyListWithData(*bytes), doc);
+    }
+}
+
 class BundleTest : public ::testing::Test {
 protected:
     void SetUp() override {

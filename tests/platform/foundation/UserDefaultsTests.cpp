@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Home.h"
+#include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/StoreChecks.h"
 #include "tests/support/TestSupport.h"
@@ -124,15 +124,11 @@ TEST(UserDefaults, aLoadThatFailedForAWhileLosesNothingAtTheNextWrite) {
     testsupport::ConsoleCapture console;
     enum Report : long { EmptyWhileStarved = 1, RefusedWhileStarved, WrittenAfterwards };
     auto child = testsupport::ChildProcess::start([&](const testsupport::ChildProcess::Report& report) {
-        rlimit usual{};
-        ::getrlimit(RLIMIT_NOFILE, &usual);
-        rlimit starved = usual;
-        starved.rlim_cur = 3;  // every descriptor above the standard three is refused
-        ::setrlimit(RLIMIT_NOFILE, &starved);
+        testsupport::DescriptorStarvation starved;
         UserDefaults defaults(path);
         const bool empty = defaults.dictionaryRepresentation().empty();
         const bool refused = !defaults.setString("lost", "c");
-        ::setrlimit(RLIMIT_NOFILE, &usual);
+        starved.end();
         if (empty) report(EmptyWhileStarved);
         if (refused) report(RefusedWhileStarved);
         if (defaults.setString("three", "c")) report(WrittenAfterwards);
@@ -168,20 +164,28 @@ TEST(UserDefaults, objectsOnOneFileMergeTheirChanges) {
 }
 
 // libplist cuts a text at a NUL, and the binary form has no way to keep bytes that are not
-// UTF-8: such a change is refused instead of stored cut, and the rest of the store stays.
-TEST(UserDefaults, textsTheFileCouldNotKeepAreRefused) {
+// UTF-8: such a change is refused instead of stored cut, and the rest of the store stays. So is
+// one the file could not be read back with: nested too deep, or too large for a store.
+TEST(UserDefaults, valuesTheFileCouldNotKeepAreRefused) {
     const std::string nul("a\0b", 3);
+    PlistValue deep(PlistValue::Array{});
+    for (int i = 0; i < ns::PropertyListSerialization::kMaximumNesting; ++i) deep = PlistValue(PlistValue::Array{deep});
+    const char* refused = "refuse the change under";
     struct Case {
         const char* name;
         std::string key;
         PlistValue value;
+        const char* line;
     } cases[] = {
-        {"NUL in the key", nul, PlistValue("v")},
-        {"NUL in a text", "k", PlistValue(nul)},
-        {"NUL in a listed text", "k", PlistValue(PlistValue::Array{PlistValue(nul)})},
-        {"NUL in a nested key", "k", PlistValue(PlistValue::Dictionary{{nul, PlistValue(1)}})},
-        {"key that is not UTF-8", "\xc3(", PlistValue("v")},
-        {"text that is not UTF-8", "k", PlistValue("\xed\xa0\x80")},
+        {"NUL in the key", nul, PlistValue("v"), refused},
+        {"NUL in a text", "k", PlistValue(nul), refused},
+        {"NUL in a listed text", "k", PlistValue(PlistValue::Array{PlistValue(nul)}), refused},
+        {"NUL in a nested key", "k", PlistValue(PlistValue::Dictionary{{nul, PlistValue(1)}}), refused},
+        {"key that is not UTF-8", "\xc3(", PlistValue("v"), refused},
+        {"text that is not UTF-8", "k", PlistValue("\xed\xa0\x80"), refused},
+        {"nested a level past the limit", "k", deep, refused},
+        {"larger than a store may be", "k", PlistValue(std::string(ns::StoreFile::kMaximumBytes, 'x')),
+         "more than a store may hold"},
     };
     for (const auto& c : cases) {
         testsupport::TempDir dir;
@@ -193,7 +197,7 @@ TEST(UserDefaults, textsTheFileCouldNotKeepAreRefused) {
         EXPECT_FALSE(defaults.setObject(c.value, c.key)) << c.name;
         EXPECT_FALSE(defaults.setObjectIfAbsent(c.value, c.key)) << c.name;
 
-        EXPECT_TRUE(console.contains("refuse the change under")) << c.name << ": " << console.text();
+        EXPECT_TRUE(console.contains(c.line)) << c.name << ": " << console.text();
         EXPECT_EQ(UserDefaults(path).dictionaryRepresentation(), (PlistValue::Dictionary{{"a", PlistValue("kept")}}))
             << c.name;
     }

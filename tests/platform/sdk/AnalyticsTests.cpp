@@ -118,4 +118,19 @@ TEST_F(AnalyticsTest, aLaterLaunchReadsTheLastGoodRefreshWhateverBecameOfItsOwn)
     EXPECT_EQ(sdk::Analytics().getConfigParams(kSeconds), std::nullopt);
 }
 
+// The preferences cannot keep a NUL: a parameter holding one in its name or its text is left
+// out with a console line, and the rest of the same reply is kept instead of lost with it.
+TEST_F(AnalyticsTest, aParameterHoldingANulIsLeftOutAndTheRestOfTheReplyKept) {
+    auto server = startServer({{kSeconds, "10"}, {kHits, std::string("3\0x", 3)}, {std::string("Bad\0Name", 8), "1"}});
+    testsupport::ConsoleCapture console;
+    EXPECT_EQ(launchAndRefresh(server->baseUrl() + FeedServer::kOnlineParamsPath, kSeconds), "10");
+    EXPECT_EQ(sdk::Analytics().getConfigParams(kHits), std::nullopt);
+    const auto stored = ns::UserDefaults(ns::UserDefaults::standardUserDefaults()->filePath())
+                            .dictionaryForKey(sdk::Analytics::kOnlineConfigDefaultsKey);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, (ns::PlistValue::Dictionary{{kSeconds, ns::PlistValue("10")}}));
+    EXPECT_TRUE(console.contains("Online parameter \"HowManyHitsForOneInterstitialAd\" is left out")) << console.text();
+    EXPECT_TRUE(console.contains("Online parameter \"Bad\\x00Name\" is left out")) << console.text();
+}
+
 }  // namespace

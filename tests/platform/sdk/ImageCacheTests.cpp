@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
@@ -62,12 +65,13 @@ TEST(ImageCacheTest, memoryStaysWithinItsBudgetDroppingTheLeastRecentlyUsed) {
 
 // The disk keeps to its budget the same way, by the files' last use, which is stamped on them:
 // a later launch (a new cache on the same directory) evicts in the order the earlier one left.
+// A wall clock stepped back does not make the file just stored the oldest.
 TEST(ImageCacheTest, diskStaysWithinItsBudgetDroppingTheLeastRecentlyUsedFile) {
-    enum class Op { Store, Read, Relaunch };
+    enum class Op { Store, Read, Relaunch, ClockBack };
     struct Step {
         Op op;
         const char* key;
-        std::size_t bytes;  // stored, or the new budget on a relaunch
+        std::size_t bytes;  // stored, the new budget on a relaunch, or seconds the clock goes back
         std::set<std::string> held;
     };
     const Step steps[] = {
@@ -80,6 +84,13 @@ TEST(ImageCacheTest, diskStaysWithinItsBudgetDroppingTheLeastRecentlyUsedFile) {
         {Op::Store, "huge", 301, {"c", "d"}},           // larger than the budget: not kept
         {Op::Relaunch, "", 200, {"c", "d"}},            // nothing happens until the next store
         {Op::Store, "e", 100, {"e"}},                   // d, then c by their stamps
+        {Op::Store, "f", 100, {"e", "f"}},
+        {Op::ClockBack, "", 86'400, {"e", "f"}},
+        {Op::Store, "g", 100, {"f", "g"}},              // e goes, not g stamped a day back
+        {Op::Read, "f", 0, {"f", "g"}},
+        {Op::Store, "h", 100, {"f", "h"}},              // the read still counts as the latest use
+        {Op::Relaunch, "", 200, {"f", "h"}},
+        {Op::Store, "i", 100, {"h", "i"}},              // learnt from the stamps on disk
     };
     testsupport::TempDir dir;
     double clock = 1'700'000'000;
@@ -101,10 +112,13 @@ TEST(ImageCacheTest, diskStaysWithinItsBudgetDroppingTheLeastRecentlyUsedFile) {
         case Op::Relaunch:
             cache = std::make_unique<sdk::ImageCache>(dir.str(), 0, step.bytes, now);
             break;
+        case Op::ClockBack:
+            clock -= static_cast<double>(step.bytes);
+            break;
         }
         std::set<std::string> held;
         std::size_t bytes = 0;
-        for (const char* key : {"a", "b", "c", "d", "e", "huge"}) {
+        for (const char* key : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "huge"}) {
             const auto path = cache->diskPathForKey(key);
             if (!ns::FileManager::fileExistsAtPath(path)) continue;
             held.insert(key);
@@ -116,6 +130,40 @@ TEST(ImageCacheTest, diskStaysWithinItsBudgetDroppingTheLeastRecentlyUsedFile) {
     // What the cache did not name itself is neither counted nor evicted.
     EXPECT_TRUE(ns::FileManager::fileExistsAtPath(stray));
     EXPECT_TRUE(ns::FileManager::fileExistsAtPath(unfinished));
+}
+
+// A write killed half way leaves its temporary file behind. The next count of the directory
+// removes it, while the file of a write still under way (its writer holds its lock) stays and
+// counts against the budget until that write ends.
+TEST(ImageCacheTest, temporaryFilesOfKilledWritesGoAndThoseOfLiveWritesCount) {
+    testsupport::TempDir dir;
+    double clock = 1'700'000'000;
+    sdk::ImageCache cache(dir.str(), 0, 1000, [&clock] { return clock += 1; });
+    const auto temporaryOf = [&](const std::string& key) {
+        return dir.str() + "/." + sdk::ImageCache::cacheFileName(key) + ".tmp-Ab12Cd";
+    };
+    const std::string killed = temporaryOf("killed"), live = temporaryOf("live");
+    ASSERT_TRUE(ns::FileManager::writeAtomically(killed, std::string(600, 'k')));
+    ASSERT_TRUE(ns::FileManager::writeAtomically(live, std::string(300, 'l')));
+    const int writer = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);  // the live write's own lock
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+    ASSERT_TRUE(cache.storeDataToDisk("a", std::string(400, 'a')));  // the first store counts
+    EXPECT_FALSE(ns::FileManager::fileExistsAtPath(killed));
+    EXPECT_TRUE(ns::FileManager::fileExistsAtPath(live));
+    EXPECT_EQ(cache.diskCost(), 700u);
+
+    ASSERT_TRUE(cache.storeDataToDisk("b", std::string(400, 'b')));  // over: a goes, the live file stays
+    EXPECT_FALSE(cache.dataFromDisk("a"));
+    EXPECT_TRUE(ns::FileManager::fileExistsAtPath(live));
+    EXPECT_EQ(cache.diskCost(), 700u);
+
+    ::close(writer);  // the writer dies
+    ASSERT_TRUE(cache.storeDataToDisk("c", std::string(400, 'c')));  // over again: its file goes first
+    EXPECT_FALSE(ns::FileManager::fileExistsAtPath(live));
+    EXPECT_TRUE(cache.dataFromDisk("b"));
+    EXPECT_TRUE(cache.dataFromDisk("c"));
+    EXPECT_EQ(cache.diskCost(), 800u);
 }
 
 // Addresses come from the feed: none of their text may steer where a cache file lands.

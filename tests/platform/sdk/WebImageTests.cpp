@@ -20,12 +20,24 @@
 #include "platform/ui/Screen.h"
 #include "tools/feedserver/CoverArt.h"
 #include "tools/feedserver/HostileBodies.h"
+#include "tools/imagegen/Encoding.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Serves drawn covers on loopback. "/cover/N.png" answers at once; "/gate/N.png" waits until the
+// The drawn cover as a JPEG, the form most covers come in.
+std::string jpegCover(std::size_t index) {
+    const std::string png = feedserver::CoverArt::cover(index);
+    const auto image = ui::Image::imageWithData(std::vector<std::uint8_t>(png.begin(), png.end()));
+    std::vector<std::uint8_t> rgb;
+    for (std::size_t i = 0; i + 3 < image->rgba().size(); i += 4)
+        rgb.insert(rgb.end(), image->rgba().begin() + static_cast<long>(i), image->rgba().begin() + static_cast<long>(i) + 3);
+    const auto jpeg = imagegen::encodeJPEG(image->pixelWidth(), image->pixelHeight(), 3, rgb);
+    return std::string(jpeg.begin(), jpeg.end());
+}
+
+// Serves drawn covers on loopback. "/cover/N.png" answers at once, "/cover/N.jpg" too; "/gate/N.png" waits until the
 // test opens gate N; "/missing.png" is a 404, "/garbage.png" no image; "/timeout-once.png" keeps
 // its first caller waiting past any time-out, then answers at once. "/huge.png" is 1600 x 1200
 // pixels, "/absurd.png" 12000 x 12000; "/bomb.png" inflates to 64 MiB and "/large.png" is 9 MiB.
@@ -35,6 +47,10 @@ public:
         server_.Get(R"(/cover/(\d+)\.png)", [this](const httplib::Request& req, httplib::Response& res) {
             count(req.path);
             res.set_content(feedserver::CoverArt::cover(std::stoul(req.matches[1])), "image/png");
+        });
+        server_.Get(R"(/cover/(\d+)\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req.path);
+            res.set_content(jpegCover(std::stoul(req.matches[1])), "image/jpeg");
         });
         server_.Get(R"(/gate/(\d+)\.png)", [this](const httplib::Request& req, httplib::Response& res) {
             count(req.path);
@@ -303,6 +319,8 @@ TEST_F(WebImageTest, freshManagerReadsTheDiskCacheAndRefetchesABrokenFile) {
         {"/cover/7.png", [](const std::string& good) { return good.substr(0, good.size() / 2); }, 2},
         {"/cover/8.png", [](const std::string&) { return std::string(); }, 2},
         {"/cover/9.png", [](const std::string&) { return std::string("<html>not an image</html>"); }, 2},
+        // libjpeg makes up an end for a cut JPEG: it decoded, half grey, and was never fetched again.
+        {"/cover/10.jpg", [](const std::string& good) { return good.substr(0, good.size() * 7 / 10); }, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -150,6 +150,35 @@ TEST(ImageDecoding, jpegKeepsItsColoursWholeOrReduced) {
     }
 }
 
+// A file cut short is no image, PNG or JPEG alike. libjpeg would make up an end and fill the
+// rest of the picture with grey, and a cache would then keep that half picture for good.
+TEST(ImageDecoding, filesCutShortAreNoImages) {
+    std::vector<std::uint8_t> pattern;
+    for (int i = 0; i < 96 * 64 * 3; ++i) pattern.push_back(static_cast<std::uint8_t>((i * 7 + i / 288 * 13) & 0xff));
+    const auto wholeJpeg = imagegen::encodeJPEG(96, 64, 3, pattern);
+    const auto wholePng = imagegen::encodePNG(96, 64, 3, pattern);
+    const auto cut = [](std::vector<std::uint8_t> bytes, double keep) {
+        bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * keep));
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> data;
+        bool decodes;
+    } cases[] = {
+        {"a whole JPEG", wholeJpeg, true},
+        {"a JPEG cut in its picture data", cut(wholeJpeg, 0.7), false},
+        {"a JPEG cut in its headers", cut(wholeJpeg, 0.05), false},
+        {"a whole PNG", wholePng, true},
+        {"a PNG cut in its picture data", cut(wholePng, 0.7), false},
+    };
+    for (const auto& c : cases) {
+        const auto image = ui::Image::imageWithData(c.data);
+        EXPECT_EQ(image != nullptr, c.decodes) << c.what;
+        if (image) EXPECT_EQ(image->pixelHeight(), 64) << c.what;
+    }
+}
+
 // Each block of pixels becomes its average, colour weighted by alpha: clear pixels lend no
 // colour, only transparency.
 TEST(ImageDecoding, reductionAveragesColourByAlpha) {
