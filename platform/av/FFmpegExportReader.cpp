@@ -45,15 +45,20 @@ ns::Nanos statedEnd(const Source& source) {
     return toNanos(start + format.duration, AVRational{1, AV_TIME_BASE}) - source.origin_ns;
 }
 
-// An MPEG-TS file is a run of packets of one size: one that ends inside a packet was cut off.
-// Where a cut falls between packets the container states nothing that tells.
+// An MPEG-TS file is a run of 188-byte packets: one that ends inside a packet was cut off. Where
+// a cut falls between packets the container states nothing that tells. (Packets with a prefix or
+// parity bytes, as on discs, are left alone.)
 bool endsInsidePacket(const AVFormatContext& format, std::int64_t packetPosition) {
+    constexpr std::int64_t kPacketBytes = 188;
     if (std::string(format.iformat->name) != "mpegts" || !format.pb || packetPosition < 0) return false;
     std::int64_t packetSize = 0;
-    if (av_opt_get_int(format.priv_data, "ts_packetsize", 0, &packetSize) < 0 || packetSize <= 0) return false;
+    if (av_opt_get_int(format.priv_data, "ts_packetsize", 0, &packetSize) < 0 || packetSize != kPacketBytes) return false;
     const std::int64_t size = avio_size(format.pb);
-    return size > packetPosition && (size - packetPosition) % packetSize != 0;
+    return size > packetPosition && (size - packetPosition) % kPacketBytes != 0;
 }
+
+// Whether the format reads its media through its own input; HLS reads only its playlist there.
+bool readsMediaThroughItsInput(const AVFormatContext& format) { return std::string(format.iformat->name) != "hls"; }
 
 }  // namespace
 
@@ -129,7 +134,9 @@ ExportReader::Step ExportReader::deliver(Feed& feed, AVPacket& packet, std::stri
         const AVIOContext* io = source_->format->pb;
         if (io && io->error < 0) return failWith(error, "The source could not be read: " + errorText(io->error) + ".");
         // One cut short by the end of the input: the file was cut off.
-        if (io && io->eof_reached) return failWith(error, "The source ended before the end of its media.");
+        if (io && io->eof_reached && readsMediaThroughItsInput(*source_->format)) {
+            return failWith(error, "The source ended before the end of its media.");
+        }
         return failWith(error, "The source holds damaged media.");
     }
     const AVStream* stream = source_->format->streams[feed.streamIndex];

@@ -152,7 +152,7 @@ TEST_F(Merge, picturesThatStartAfterTheSoundKeepTheirOffsetAsInAnExport) {
     }
 }
 
-TEST_F(Merge, aPieceThatCannotBePlacedFailsTheMergeBeforeTheDestinationIsTouched) {
+TEST_F(Merge, aPieceThatCannotBePlacedOrAnUnknownPresetFailsTheMergeBeforeTheDestinationIsTouched) {
     testsupport::TempDir dir;
     ASSERT_TRUE(exporttest::remuxClip(Clips::shared().threeSeconds(), dir.path() / "silent.mp4", {}, true, false));
     std::ofstream(dir.path() / "empty.mp4").flush();
@@ -162,6 +162,7 @@ TEST_F(Merge, aPieceThatCannotBePlacedFailsTheMergeBeforeTheDestinationIsTouched
         fs::path source;
         ui::Size range;
         const char* says;
+        std::optional<std::string> preset = std::nullopt;
     };
     const Case cases[] = {
         {dir.path() / "missing.mp4", {0, 2}, "The source could not be read"},
@@ -169,14 +170,15 @@ TEST_F(Merge, aPieceThatCannotBePlacedFailsTheMergeBeforeTheDestinationIsTouched
         {dir.path() / "noise.mp4", {0, 2}, "The source could not be read"},
         {dir.path() / "silent.mp4", {0, 2}, "The source has no track"},
         {Clips::shared().threeSeconds(), {5, 7}, "The range lies outside"},
+        {Clips::shared().threeSeconds(), {0, 2}, "The export preset \"NoSuchPreset\" is not known.", "NoSuchPreset"},
     };
     const fs::path dst = out.path() / "merged.mov";
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.source.string());
+        SCOPED_TRACE(c.source.string() + " " + c.preset.value_or(""));
         reports.reports.clear();
         std::ofstream(dst) << "old";
         const auto sound = QXMergeAssetCell::initWithUrl(fileURL(c.source), av::kMediaTypeAudio, c.range);
-        merge(pictures, sound, dst, true);
+        merge(pictures, sound, dst, true, c.preset);
 
         ASSERT_EQ(reports.reports.size(), 1u);
         EXPECT_EQ(reports.reports[0].kind, Report::Failure);
