@@ -63,32 +63,38 @@ std::optional<std::string> exportTitle(const ns::URL& url, const av::Asset& asse
     return safeName(base + "-" + id->second);
 }
 
-// Everything up to the start of the export, on a global queue: it waits for the media.
-void prepareExport(const ns::URL& url, const std::string& dir, const std::optional<std::string>& presetName,
-                   ui::Size timeRange, bool override, const std::shared_ptr<QXExportRelays>& relays) {
-    const auto asset = av::URLAsset::URLAssetWithURL(url);
-    const auto session =
-        av::AssetExportSession::exportSessionWithAsset(asset, presetName.value_or(av::kAssetExportPresetPassthrough));
+// Everything up to the start of the export, on a global queue: it waits for the media. The
+// monitor asks abort meanwhile; a yes stops the asset's reads, and nothing is touched after it.
+void prepareExport(const std::shared_ptr<av::URLAsset>& asset, const std::string& dir,
+                   const std::optional<std::string>& presetName, ui::Size timeRange, bool override,
+                   const std::shared_ptr<QXExportMonitor>& monitor) {
+    const ns::URL& url = asset->URL();
+    const std::string preset = presetName.value_or(av::kAssetExportPresetPassthrough);
+    const auto session = av::AssetExportSession::exportSessionWithAsset(asset, preset);
     const auto title = exportTitle(url, *asset);
-    // Without a session (an unknown preset) or a usable name there is nothing to write.
-    if (!session || !title) {
-        relays->relayFailure(std::nullopt, std::nullopt);
-        return;
+    if (monitor->aborted()) return monitor->fail(std::nullopt, exportAbortedError());
+    if (!title) return monitor->fail(std::nullopt, std::nullopt);
+    if (!session) {
+        // The file it would have been, in the type preferred for the media when nothing else is known.
+        const std::string type = chooseBestExportFileTypeFromTypes(std::nullopt, *asset);
+        const std::string dstPath = dir + "/" + *title + "." + av::preferredFilenameExtension(type).value_or("mov");
+        return monitor->fail(dstPath, unknownPresetError(preset));
     }
     const std::string type = chooseBestExportFileTypeFromTypes(determineCompatibleFileTypesForAssetExportSession(session), *asset);
     const std::string fileName = *title + "." + av::preferredFilenameExtension(type).value_or("mov");
     const std::string dstPath = dir + "/" + fileName;
     std::optional<ns::Error> error;
-    if (!creatableAtFilePath(dstPath, override, &error)) {
-        relays->relayFailure(dstPath, error);
-        return;
-    }
+    if (monitor->aborted()) return monitor->fail(dstPath, exportAbortedError());
+    if (!creatableAtFilePath(dstPath, override, &error)) return monitor->fail(dstPath, error);
     session->setOutputURL(ns::URL::fileURLWithPath(dstPath));
     session->setOutputFileType(type);
+    // What the check removed may be back by the end, another export's file say: with override
+    // the finished file replaces it, else the export fails.
+    session->setReplacesExistingFile(override);
     if (timeRange.width != 0 || timeRange.height != 0) {
         session->setTimeRange(CGSize2CMTimeRange(timeRange, asset->duration().timescale()));
     }
-    QXExportMonitor::exportWithSession(session, relays, fileName, dstPath);
+    monitor->exportWithSession(session, fileName, dstPath);
 }
 
 }  // namespace
@@ -167,8 +173,11 @@ void saveAVAsset(const std::optional<ns::URL>& url, const std::string& dir, cons
         relays->relayFailure(std::nullopt, std::nullopt);
         return;
     }
-    ns::dispatch::globalAsync(ns::dispatch::Priority::Default, [url = *url, dir, presetName, timeRange, override, relays] {
-        prepareExport(url, dir, presetName, timeRange, override, relays);
+    const auto asset = av::URLAsset::URLAssetWithURL(*url);
+    // Until the file is named, abort is asked with the directory.
+    const auto monitor = QXExportMonitor::watch(relays, dir, [asset] { asset->cancelLoading(); });
+    ns::dispatch::globalAsync(ns::dispatch::Priority::Default, [asset, dir, presetName, timeRange, override, monitor] {
+        prepareExport(asset, dir, presetName, timeRange, override, monitor);
     });
 }
 

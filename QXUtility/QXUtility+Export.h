@@ -38,9 +38,13 @@ void saveALAsset(const std::optional<ns::URL>& assetURL, const std::string& dir,
 // type the export can write. The time range is encoded as a size (width = start, height = end,
 // in seconds); the zero size is the whole asset. No preset name means passthrough. Returns at
 // once: the media is read (once) for its title, tracks and writable types on a global queue, so
-// a slow source never holds up the caller; abort is asked on the main queue every 0.2 s once the
-// export runs. A title that is not one plain entry of a directory is passed over for the next
-// one (media-library title, then the address's base name and "id").
+// a slow source never holds up the caller. Abort is asked on the main queue every 0.2 s from the
+// start, with the directory until the file is named and then with its path; a yes also ends a
+// first read of the media that waits for the network. A title that is not one plain entry of a
+// directory is passed over for the next one (media-library title, then the address's base name
+// and "id"). The file appears at its path only once whole, in the directory checked at the
+// start (else the export fails); of two exports with override to one path, the one that
+// finishes last leaves its file. An unknown preset fails with the path the file would have had.
 void saveAVAsset(const std::optional<ns::URL>& url, const std::string& dir, bool override, ExportAbortBlock abort,
                  ExportProgressBlock progress, ExportSuccessBlock success, ExportFailureBlock failure);
 void saveAVAsset(const std::optional<ns::URL>& url, const std::string& dir, const std::optional<std::string>& presetName,

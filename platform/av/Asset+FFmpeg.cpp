@@ -37,15 +37,21 @@ std::vector<MetadataItem> titleItems(const AVDictionary* tags) {
 
 }  // namespace
 
-Asset::Loaded Asset::probe(const ns::URL& url) {
+Asset::Loaded Asset::probe(const ns::URL& url, std::shared_ptr<std::atomic<bool>> stop) {
     Loaded loaded{Time::invalid(), {}, {}, std::nullopt};
     std::string why;
-    std::shared_ptr<ffmpeg::Source> source = ffmpeg::openSource(url, &why);
+    std::shared_ptr<ffmpeg::Source> source = ffmpeg::openSource(url, &why, std::move(stop));
     if (!source) {
         loaded.error = mediaError(kMediaErrorFileFormatNotRecognized, why);
         return loaded;
     }
     const AVFormatContext* format = source->format.get();
+    // Some containers carry on past a failed read while they are opened: HLS takes a playlist
+    // cut off by a stalled or broken connection for a live one, of no known length.
+    if (format->pb && format->pb->error < 0) {
+        loaded.error = mediaError(kMediaErrorFileFormatNotRecognized, "cannot read the media: " + ffmpeg::errorText(format->pb->error));
+        return loaded;
+    }
     std::int32_t timescale = 1'000'000;
     // A container without per-stream lengths (Matroska, MPEG-TS, HLS) still knows its own.
     const ns::Nanos containerEnd_ns = format->duration != AV_NOPTS_VALUE && format->duration > 0

@@ -5,8 +5,8 @@ namespace av {
 std::shared_ptr<Asset> Asset::assetWithURL(const ns::URL& url) { return std::make_shared<Asset>(url); }
 
 const Asset::Loaded& Asset::loaded() const {
-    std::lock_guard lock(mutex_);
-    if (!loaded_) loaded_ = probe(url_);
+    std::lock_guard lock(loadMutex_);
+    if (!loaded_) loaded_ = probe(url_, stop_);
     return *loaded_;
 }
 
@@ -44,6 +44,7 @@ void Asset::setCancelHandler(std::function<void()> handler) {
 
 void Asset::cancelLoading() {
     if (cancelled_.exchange(true)) return;
+    stop_->store(true);
     std::function<void()> handler;
     {
         std::lock_guard lock(mutex_);

@@ -34,7 +34,9 @@ public:
     std::vector<MetadataItem> commonMetadata() const;
     // Why the media could not be read; nothing when it was.
     std::optional<ns::Error> loadError() const;
-    // Stops any loading for this asset; the items made from it fail to load from then on.
+    // Stops any loading for this asset, also a first read of its media that waits for the
+    // network (and whatever reads the source that read opened); the items made from it fail to
+    // load from then on.
     void cancelLoading();
     bool isLoadingCancelled() const { return cancelled_.load(); }
 
@@ -50,16 +52,19 @@ private:
         std::vector<MetadataItem> metadata;
         std::optional<ns::Error> error;
     };
-    // Reads the media's streams and metadata with FFmpeg (Asset+FFmpeg.cpp).
-    static Loaded probe(const ns::URL& url);
+    // Reads the media's streams and metadata with FFmpeg (Asset+FFmpeg.cpp); the flag interrupts it.
+    static Loaded probe(const ns::URL& url, std::shared_ptr<std::atomic<bool>> stop);
     const Loaded& loaded() const;
 
     ns::URL url_;
-    mutable std::mutex mutex_;  // guards duration_, loaded_ and cancelHandler_
-    std::optional<Time> duration_;  // from a player
+    mutable std::mutex loadMutex_;  // guards loaded_, held while the media is read
     mutable std::optional<Loaded> loaded_;
+    mutable std::mutex mutex_;  // guards duration_ and cancelHandler_
+    std::optional<Time> duration_;  // from a player
     std::function<void()> cancelHandler_;
     std::atomic<bool> cancelled_{false};
+    // Interrupts the read of the media and every later read of the source it opened.
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace av

@@ -78,9 +78,16 @@ bool AssetExportSession::exportFile(std::optional<ns::Error>& error) {
             return fail("The source could not be read: " + unreadable->localizedDescription.value_or("unknown error") + ".");
         }
     }
+    const auto& tracks = composition_->tracks();
+    const bool sound = std::any_of(tracks.begin(), tracks.end(), [](const auto& track) {
+        return track->mediaType() == kMediaTypeAudio && !track->segments().empty();
+    });
+    if (!preset_.keepsVideo() && !sound) return fail("The source has no sound to export.");
+    // A cancel that came before the start ends the export before anything is made.
+    if (isCancelled()) return false;
     const auto [w0, w1] = windowOf(*composition_, timeRange_);
     std::string why;
-    auto output = ffmpeg::ExportOutput::create(outputURL_->path(), *muxer, &why);
+    auto output = ffmpeg::ExportOutput::create(outputURL_->path(), *muxer, replacesExistingFile_, &why);
     if (!output) return fail(why);
     ffmpeg::ExportHooks hooks{[this] { return isCancelled(); }, [this](float p) { setProgress(p); },
                               [this](std::shared_ptr<std::atomic<bool>> flag) { stopOnCancel(std::move(flag)); }};

@@ -21,8 +21,9 @@ enum class AssetExportSessionStatus : long { Unknown = 0, Waiting = 1, Exporting
 // it, as its preset says (ExportPreset.h). Passthrough carries the coded samples over and shows
 // exactly the stretch through the movie's edit lists; the other presets decode, cut at the
 // requested times and encode. A source that cannot be read, ends early or breaks off fails the
-// export; nothing half-written is left behind. The export and the compatible-type query run on
-// a thread of the session's own and call their handlers there.
+// export; nothing half-written is left behind. The file appears at the output path only once
+// it is whole (FFmpegExportOutput.h). The export and the compatible-type query run on a thread
+// of the session's own and call their handlers there.
 class AssetExportSession : public std::enable_shared_from_this<AssetExportSession> {
 public:
     using Handler = std::function<void()>;
@@ -44,6 +45,10 @@ public:
     // Nothing: the whole asset.
     const std::optional<TimeRange>& timeRange() const { return timeRange_; }
     void setTimeRange(const TimeRange& range) { timeRange_ = range; }
+    // Whether the finished file may replace what is at the output path by then (another
+    // export's file, say); by default something there fails the export.
+    bool replacesExistingFile() const { return replacesExistingFile_; }
+    void setReplacesExistingFile(bool replaces) { replacesExistingFile_ = replaces; }
 
     AssetExportSessionStatus status() const { return status_.load(); }
     // 0 to 1 while exporting; readable from any thread.
@@ -75,6 +80,7 @@ private:
     std::optional<ns::URL> outputURL_;
     std::optional<std::string> outputFileType_;
     std::optional<TimeRange> timeRange_;
+    bool replacesExistingFile_ = false;
 
     std::atomic<AssetExportSessionStatus> status_{AssetExportSessionStatus::Unknown};
     std::atomic<float> progress_{0};

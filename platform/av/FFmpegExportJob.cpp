@@ -21,7 +21,7 @@ bool ExportJob::addTrack(std::vector<Clip> clips, std::string* error) {
     track->streamIndex = out->index;
     track->writer = makeWriter(out, first, error);
     if (!track->writer) return false;
-    track->reader->subscribe(track->clips.front().segment->source.trackID, *track->writer);
+    track->reader->subscribe(track->clips.front().segment->source.trackID, *track->writer, track->clips.front().cut);
     tracks_.push_back(std::move(track));
     return true;
 }
@@ -57,7 +57,7 @@ bool ExportJob::attach(Track& track, std::string* error) {
     const Clip& clip = track.clips[track.clip];
     const std::string address = clip.segment->source.sourceURL.absoluteString();
     for (const auto& reader : readers_) {
-        if (!reader->begun() && reader->address() == address && reader->cut() == clip.cut) {
+        if (!reader->begun() && reader->address() == address && reader->takesAlike(clip.cut)) {
             track.reader = reader.get();
             return true;
         }
@@ -100,7 +100,7 @@ bool ExportJob::nextClips(const ExportReader& done, std::string* error) {
         if (++track->clip >= track->clips.size()) continue;
         if (!attach(*track, error)) return false;
         const Clip& clip = track->clips[track->clip];
-        track->reader->subscribe(clip.segment->source.trackID, *track->writer);
+        track->reader->subscribe(clip.segment->source.trackID, *track->writer, clip.cut);
     }
     return true;
 }

@@ -22,8 +22,8 @@ struct ExportHooks {
     std::function<void(std::shared_ptr<std::atomic<bool>>)> stopOnCancel;
 };
 
-// Writes the output tracks of one export: reads the sources (each once, the ones that cut alike
-// through one reader), feeds each track its clips in order and finishes the file with every
+// Writes the output tracks of one export: reads the sources (each once: the tracks that take a
+// source into the output alike share one reader), feeds each track its clips in order and finishes the file with every
 // track shown exactly as long as asked.
 class ExportJob {
 public:
@@ -49,7 +49,7 @@ private:
         ExportReader* reader = nullptr;
     };
 
-    // A reader for the track's current clip, shared with tracks that cut the same source alike.
+    // A reader for the track's current clip, shared with tracks that take the same source alike.
     bool attach(Track& track, std::string* error);
     std::shared_ptr<Source> acquire(const AssetTrack& source, std::string* error);
     std::unique_ptr<ExportTrack> makeWriter(AVStream* out, const AVStream& first, std::string* error);

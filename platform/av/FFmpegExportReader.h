@@ -8,21 +8,23 @@
 
 namespace av::ffmpeg {
 
-// Reads one source for the clips of one or more output tracks that cut it the same way (the
-// picture and sound of one asset share one reader, so the source is read once). Tells a clean
-// end from a broken one: a read error, a damaged packet, or an end of input before the stream's
-// known end (a truncated file, a cut connection) fails.
+// Reads one source for the clips of one or more output tracks that take it into the output
+// alike, each its own stretch (the picture and sound of one asset share one reader although
+// their streams start at different times, so the source is opened and read once). Tells a
+// clean end from a broken one: a read error, a damaged packet, or an end of input before the
+// end the streams or the container state (a truncated file, a cut connection) fails.
 class ExportReader {
 public:
     ExportReader(std::shared_ptr<Source> source, std::string address, const ClipCut& cut)
-        : source_(std::move(source)), address_(std::move(address)), cut_(cut) {}
+        : source_(std::move(source)), address_(std::move(address)), shift_ns_(cut.shift_ns()), first_(cut.first) {}
 
     const Source& source() const { return *source_; }
     const std::string& address() const { return address_; }
     bool begun() const { return begun_; }
-    const ClipCut& cut() const { return cut_; }
+    // Whether the cut places its stretch of the source into the output as this reader's do.
+    bool takesAlike(const ClipCut& cut) const { return cut.shift_ns() == shift_ns_ && cut.first == first_; }
     // Feeds the stream's packets of the cut to the track; before the first step.
-    void subscribe(int streamIndex, ExportTrack& track);
+    void subscribe(int streamIndex, ExportTrack& track, const ClipCut& cut);
     // Whether the reader feeds the track.
     bool feeds(const ExportTrack& track) const;
 
@@ -36,6 +38,7 @@ private:
     struct Feed {
         int streamIndex;
         ExportTrack* track;
+        ClipCut cut;
         bool video;
         bool done = false;
         ns::Nanos reached_ns = -1;  // the latest end of a packet read
@@ -43,16 +46,25 @@ private:
     };
 
     bool begin(std::string* error);
+    void note(const AVPacket& packet);
     Step deliver(Feed& feed, AVPacket& packet, std::string* error);
     Step endOfInput(std::string* error);
+    bool endedEarly(const Feed& feed) const;
     bool allDone() const;
 
     std::shared_ptr<Source> source_;
     std::string address_;
-    ClipCut cut_;
+    ns::Nanos shift_ns_;
+    bool first_;
     std::vector<Feed> feeds_;
     bool begun_ = false;
     ns::Nanos position_ns_ = 0;
+    // What the container states about its end: its length when its streams give none (-1 when
+    // it states none to trust), and for MPEG-TS where its packets start.
+    ns::Nanos statedEnd_ns_ = -1;
+    ns::Nanos readEnd_ns_ = -1;  // the latest end of a packet of any stream
+    ns::Nanos readLongest_ns_ = 0;
+    std::int64_t packetPosition_ = -1;
     PacketPtr packet_{av_packet_alloc()};
 };
 

@@ -30,7 +30,9 @@ struct ClipCut {
     // prime the decoder), hidden by the edit list; later ones must not overlap what came before.
     bool first = true;
 
-    ns::Nanos toOutput(ns::Nanos source_ns) const { return source_ns - sourceStart_ns + outputStart_ns; }
+    ns::Nanos toOutput(ns::Nanos source_ns) const { return source_ns - shift_ns(); }
+    // How far the source's time lies ahead of the output's.
+    ns::Nanos shift_ns() const { return sourceStart_ns - outputStart_ns; }
     friend bool operator==(const ClipCut&, const ClipCut&) = default;
 };
 

@@ -82,9 +82,27 @@ FormatPtr openInput(const ns::URL& url, std::string* error, const std::atomic<bo
     av_dict_set(&options, "protocol_whitelist", protocols, 0);
     // A stalled server gives up after this many microseconds rather than hanging the caller.
     av_dict_set(&options, "rw_timeout", "15000000", 0);
-    const int opened = avformat_open_input(&raw, address.c_str(), nullptr, &options);
+    // The input is opened here rather than by the demuxer, so its read error outlives a failed
+    // open: a demuxer that meets a cut or timed-out connection says only that the data is invalid.
+    AVIOContext* input = nullptr;
+    AVDictionary* inputOptions = nullptr;
+    av_dict_copy(&inputOptions, options, 0);
+    int opened = avio_open2(&input, address.c_str(), AVIO_FLAG_READ, &raw->interrupt_callback, &inputOptions);
+    av_dict_free(&inputOptions);
+    if (opened >= 0) {
+        raw->pb = input;
+        opened = avformat_open_input(&raw, address.c_str(), nullptr, &options);
+    } else {
+        avformat_free_context(raw);
+    }
     av_dict_free(&options);
-    if (opened < 0) return fail("cannot open the media: " + errorText(opened));
+    if (opened < 0) {
+        const int readError = input && input->error < 0 ? input->error : 0;
+        avio_closep(&input);
+        return fail("cannot open the media: " + errorText(readError ? readError : opened));
+    }
+    // From here the input closes with the format, as one the demuxer opened would.
+    raw->flags &= ~AVFMT_FLAG_CUSTOM_IO;
     FormatPtr format(raw);
     if (avformat_find_stream_info(format.get(), nullptr) < 0) return fail("cannot read the media's streams");
     return format;

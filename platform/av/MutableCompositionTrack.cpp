@@ -25,11 +25,13 @@ bool MutableCompositionTrack::insertTimeRange(const TimeRange& range, const Asse
     const Time start = std::max(range.start, ofTrack.timeRange.start);
     const Time stop = std::min(range.end(), ofTrack.timeRange.end());
     if (stop <= start) return fail("The range lies outside the source track.");
-    const Time length = stop - start;
+    // Where the track starts after the range does (a first picture behind the sound), the piece
+    // keeps that distance from the insertion time, so tracks of one source stay in step.
+    const Time span = stop - range.start;
     for (auto& s : segments_) {
-        if (s.at >= atTime) s.at = s.at + length;
+        if (s.at >= atTime) s.at = s.at + span;
     }
-    segments_.push_back({ofTrack, TimeRange::make(start, length), atTime});
+    segments_.push_back({ofTrack, TimeRange::make(start, stop - start), atTime + (start - range.start)});
     std::stable_sort(segments_.begin(), segments_.end(), [](const Segment& a, const Segment& b) { return a.at < b.at; });
     if (error) error->reset();
     return true;

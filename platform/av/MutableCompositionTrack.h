@@ -27,7 +27,8 @@ public:
     Time end() const;
 
     // Places the part of the source track that the range covers (clipped to the source) at the
-    // time; pieces at or after that time move later by its length. Answers false, with the error
+    // time, as far after it as the part starts after the range's start; pieces at or after that
+    // time move later by as much as the range gave. Answers false, with the error
     // filled, for a track of another media type, an unusable range or time, or a range outside
     // the source.
     bool insertTimeRange(const TimeRange& range, const AssetTrack& ofTrack, Time atTime, std::optional<ns::Error>* error);

@@ -13,6 +13,7 @@
 #include "tests/platform/av/TestClips.h"
 #include "tests/support/TestSupport.h"
 #include "tools/mediagen/MediaProbe.h"
+#include "tools/mediagen/TestMp4.h"
 
 namespace {
 
@@ -145,6 +146,40 @@ TEST_F(MediaExport, aBrokenFileFailsWithTheExportsErrorAndNoFinalProgress) {
     exportAsset(std::nullopt, out.path());
     ASSERT_EQ(reports.reports.size(), 1u);
     EXPECT_FALSE(reports.reports[0].path.has_value());
+}
+
+// A failure names the file the export would have written and says what went wrong.
+TEST_F(MediaExport, aFailureNamesTheDestinationAndSaysWhatWentWrong) {
+    mediagen::TestMp4Options options;
+    options.durationSeconds = 1;
+    options.audio = false;
+    ASSERT_TRUE(mediagen::writeTestMp4(home.path() / "silent.mp4", options));
+    struct Case {
+        const char* name;
+        fs::path source;
+        const char* preset;
+        const char* file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"unknown preset", Clips::shared().oneSecond(), "NoSuchPreset", "one.mov",
+         "The export preset \"NoSuchPreset\" is not known."},
+        {"sound alone from a silent source", home.path() / "silent.mp4", av::kAssetExportPresetAppleM4A, "silent.mov",
+         "The source has no sound to export."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.reports.clear();
+        QXUtility::saveAVAsset(fileURL(c.source), out.str(), std::string(c.preset), {}, false, {}, reports.progress(),
+                               reports.success(), reports.failure());
+        ASSERT_TRUE(main.runUntil([&] { return reports.ended(); }, kExportTimeout));
+
+        ASSERT_EQ(reports.reports.back().kind, Report::Failure);
+        EXPECT_EQ(reports.reports.back().path, (out.path() / c.file).string());
+        ASSERT_TRUE(reports.reports.back().error.has_value());
+        EXPECT_EQ(reports.reports.back().error->localizedDescription, c.says);
+        EXPECT_TRUE(fs::is_empty(out.path()));
+    }
 }
 
 TEST_F(MediaExport, theFileIsNamedByTheFirstUsableTitle) {

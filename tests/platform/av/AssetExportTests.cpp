@@ -13,6 +13,7 @@
 #include "tests/platform/av/ExportClips.h"
 #include "tests/platform/av/TestClips.h"
 #include "tests/platform/av/TitledClip.h"
+#include "tests/support/LoopbackMediaServer.h"
 #include "tools/mediagen/MediaProbe.h"
 
 using av::AssetExportSession;
@@ -292,6 +293,30 @@ TEST(Asset, containersWithoutStreamLengthsGiveTracksTheContainersLength) {
     }
 }
 
+// The pictures of an HLS stream start after its sound, so its two tracks take different
+// stretches of it; one reader still serves both, and every file of the stream is fetched once.
+TEST(AssetExportSession, aSourceWhoseTracksStartApartIsOpenedAndReadOnce) {
+    const fs::path playlist = ExportClips::shared().sparseHls();
+    testsupport::LoopbackMediaServer server(playlist.parent_path(), {});
+    ASSERT_TRUE(server.isListening());
+    const auto asset = av::URLAsset::URLAssetWithURL(*ns::URL::URLWithString(server.url(playlist.filename().string())));
+    ASSERT_EQ(asset->tracks().size(), 2u);
+    EXPECT_GT(asset->tracksWithMediaType(av::kMediaTypeVideo)[0].timeRange.start,
+              asset->tracksWithMediaType(av::kMediaTypeAudio)[0].timeRange.start);
+
+    testsupport::TempDir out;
+    auto session = AssetExportSession::exportSessionWithAsset(asset, av::kAssetExportPresetPassthrough);
+    session->setOutputURL(ns::URL::fileURLWithPath((out.path() / "stream.mov").string()));
+    session->setOutputFileType(av::kFileTypeQuickTimeMovie);
+    ASSERT_EQ(runExport(*session), AssetExportSessionStatus::Completed);
+
+    std::ifstream lines(playlist);
+    int files = 1;
+    for (std::string line; std::getline(lines, line);) files += !line.empty() && line[0] != '#';
+    EXPECT_EQ(server.requests(), files);
+    EXPECT_NEAR(mediagen::probeMedia(out.path() / "stream.mov").durationSeconds, ExportClips::kSeconds, 0.05);
+}
+
 TEST(AssetExportSession, passthroughShowsExactlyTheStretchWithPictureAndSoundInStep) {
     struct Case {
         const char* name;
@@ -420,12 +445,17 @@ TEST(AssetExportSession, aSourceThatCannotBeReadOrEndsEarlyFailsAndSaysWhy) {
     ASSERT_TRUE(mediagen::writeTestMp4(dir.path() / "truncated.mp4", options));
     // The index up front still promises all of it; the media stops at 60 %.
     fs::resize_file(dir.path() / "truncated.mp4", fs::file_size(dir.path() / "truncated.mp4") * 6 / 10);
+    fs::copy_file(ExportClips::shared().truncatedMatroska(), dir.path() / "truncated.mkv");
+    fs::copy_file(ExportClips::shared().truncatedTs(), dir.path() / "truncated.ts");
+    options.audio = false;
+    ASSERT_TRUE(mediagen::writeTestMp4(dir.path() / "silent.mp4", options));
     std::ofstream(dir.path() / "empty.mp4").flush();
     std::ofstream(dir.path() / "noise.mp4") << "no media in here";
     fs::create_directories(dir.path() / "folder.mp4");
     struct Case {
         const char* source;
         const char* says;
+        const char* preset = av::kAssetExportPresetPassthrough;
     };
     const Case cases[] = {
         {"missing.mp4", "The source could not be read"},
@@ -433,11 +463,15 @@ TEST(AssetExportSession, aSourceThatCannotBeReadOrEndsEarlyFailsAndSaysWhy) {
         {"noise.mp4", "The source could not be read"},
         {"folder.mp4", "The source could not be read"},
         {"truncated.mp4", "The source ended before the end of its media."},
+        {"truncated.mkv", "The source ended before the end of its media."},
+        {"truncated.ts", "The source ended before the end of its media."},
+        {"truncated.ts", "The source ended before the end of its media.", av::kAssetExportPresetHighestQuality},
+        {"silent.mp4", "The source has no sound to export.", av::kAssetExportPresetAppleM4A},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.source);
+        SCOPED_TRACE(std::string(c.source) + " " + c.preset);
         const fs::path path = dir.path() / (std::string(c.source) + ".mov");
-        const auto exported = exportTo(dir.path() / c.source, av::kAssetExportPresetPassthrough, std::nullopt, path);
+        const auto exported = exportTo(dir.path() / c.source, c.preset, std::nullopt, path);
 
         EXPECT_EQ(exported.status, AssetExportSessionStatus::Failed);
         ASSERT_TRUE(exported.error.has_value());
