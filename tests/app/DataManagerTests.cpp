@@ -80,9 +80,11 @@ protected:
         return calls;
     }
 
+    // The bound is generous: a capped multi-megabyte reply under the sanitizers on a loaded machine
+    // has been seen to take over 20 s, and only a hang should fail here.
     std::shared_ptr<Calls> fetch(const std::string& url) {
         auto calls = request(url);
-        EXPECT_TRUE(loop_.runUntil([&] { return calls->done; }, 20 * ns::kNanosPerSecond)) << url;
+        EXPECT_TRUE(loop_.runUntil([&] { return calls->done; }, 90 * ns::kNanosPerSecond)) << url;
         return calls;
     }
 
