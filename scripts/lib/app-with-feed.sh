@@ -47,6 +47,10 @@ trap 'on_signal INT 2' INT
 echo "starting the sample feed"
 log=$(mktemp "$build/feedserver-XXXXXX.log") || exit 1
 start_feedserver "$build" "$media" "$log" || exit 1
+# Only the start is read from the log; the server writes on into the file without a name, so even
+# a run killed outright leaves no log behind.
+rm -f "$log"
+log=
 
 base="http://127.0.0.1:$feedserver_port"
 export CLIPVORA_FEED_HOST="$base"
