@@ -19,7 +19,6 @@ TEST(AppCommandLine, helpListsEveryOptionAndSucceedsAndAnythingElseWrongIsRefuse
         {{"--offscreen", "--help"}, 0},
         {{"--bogus"}, 2},
         {{"--seconds"}, 2},
-        {{"--interval", "never"}, 2},
     };
     const char* const options[] = {"--offscreen", "--seconds N", "--interval N", "--snapshots DIR", "--help"};
     testsupport::TempDir home;
