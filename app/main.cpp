@@ -1,7 +1,8 @@
-// clipvora [--offscreen] [--snapshots DIR] [--seconds N] [--interval N]
+// clipvora [--offscreen] [--seconds N] [--interval N] [--snapshots DIR] [--help]
 // Shows the feed in a window where a display exists. Without one (or with --offscreen) it runs
 // for a bounded time and writes PNG snapshots into DIR (default $CLIPVORA_SNAPSHOT_DIR, else
 // ./snapshots), then exits.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,15 +20,11 @@ namespace {
 
 struct Options {
     bool offscreen = false;
+    bool help = false;
     std::filesystem::path snapshots;
     double seconds = 10;
     double interval = 2;
 };
-
-int usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--offscreen] [--snapshots DIR] [--seconds N] [--interval N]\n", program);
-    return 2;
-}
 
 bool positive(const char* text, double& out) {
     const double v = ns::doubleValue(text);
@@ -36,21 +33,78 @@ bool positive(const char* text, double& out) {
     return true;
 }
 
+// Every option, in the order the help lists them: its name, the name of its value (none for a
+// switch), its line of help, and what it sets (false for a value it refuses).
+struct Flag {
+    const char* name;
+    const char* value;
+    const char* help;
+    bool (*apply)(Options&, const char* value);
+};
+
+constexpr Flag kFlags[] = {
+    {"--offscreen", nullptr, "run offscreen, as without a display",
+     [](Options& o, const char*) {
+         o.offscreen = true;
+         return true;
+     }},
+    {"--seconds", "N", "offscreen: run for N seconds, then exit (default 10)",
+     [](Options& o, const char* v) { return positive(v, o.seconds); }},
+    {"--interval", "N", "offscreen: write PNG snapshots every N seconds (default 2)",
+     [](Options& o, const char* v) { return positive(v, o.interval); }},
+    {"--snapshots", "DIR",
+     "offscreen: write the snapshots into DIR (default $CLIPVORA_SNAPSHOT_DIR, else ./snapshots)",
+     [](Options& o, const char* v) {
+         o.snapshots = v;
+         return true;
+     }},
+    {"--help", nullptr, "show this help and exit",
+     [](Options& o, const char*) {
+         o.help = true;
+         return true;
+     }},
+};
+
+std::string usageLine(const char* program) {
+    std::string line = std::string("usage: ") + program;
+    for (const Flag& flag : kFlags) {
+        line += std::string(" [") + flag.name;
+        if (flag.value) line += std::string(" ") + flag.value;
+        line += "]";
+    }
+    return line + "\n";
+}
+
+int usage(const char* program) {
+    std::fputs(usageLine(program).c_str(), stderr);
+    return 2;
+}
+
+int help(const char* program) {
+    std::string text = usageLine(program) +
+                       "Shows the feed in a window where a display exists; without one, or with --offscreen, runs\n"
+                       "for a while and writes PNG snapshots, then exits.\n";
+    for (const Flag& flag : kFlags) {
+        std::string named = std::string(flag.name) + (flag.value ? std::string(" ") + flag.value : "");
+        named.resize(std::max<std::size_t>(named.size(), 17), ' ');
+        text += "  " + named + " " + flag.help + "\n";
+    }
+    std::fputs(text.c_str(), stdout);
+    return 0;
+}
+
 bool parse(int argc, char** argv, Options& o) {
     if (const char* dir = std::getenv("CLIPVORA_SNAPSHOT_DIR"); dir && *dir) o.snapshots = dir;
     for (int i = 1; i < argc; ++i) {
-        const char* flag = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (std::strcmp(flag, "--offscreen") == 0) {
-            o.offscreen = true;
-            continue;
+        const Flag* flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                        [&](const Flag& f) { return std::strcmp(f.name, argv[i]) == 0; });
+        if (flag == std::end(kFlags)) return false;
+        const char* value = nullptr;
+        if (flag->value) {
+            if (i + 1 >= argc) return false;
+            value = argv[++i];
         }
-        if (!value) return false;
-        ++i;
-        if (std::strcmp(flag, "--snapshots") == 0) o.snapshots = value;
-        else if (std::strcmp(flag, "--seconds") == 0) { if (!positive(value, o.seconds)) return false; }
-        else if (std::strcmp(flag, "--interval") == 0) { if (!positive(value, o.interval)) return false; }
-        else return false;
+        if (!flag->apply(o, value)) return false;
     }
     if (o.snapshots.empty()) o.snapshots = "snapshots";
     return true;
@@ -80,6 +134,7 @@ constexpr ns::Nanos kExitGrace = ns::millis(500);
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) return usage(argv[0]);
+    if (options.help) return help(argv[0]);
     auto session = AppSession::launch();
     if (!options.offscreen) {
         if (auto host = render::WindowHost::open(session->window())) {

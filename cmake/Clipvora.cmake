@@ -44,8 +44,10 @@ function(clipvora_tests name dir)
       add_dependencies(${name} ${bundle_target})
     endif()
   endforeach()
+  # The temporary folder is the suite's own (tests/CMakeLists.txt), checked empty after the run.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "CLIPVORA_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "CLIPVORA_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120
+      ENVIRONMENT_MODIFICATION "TMPDIR=set:${clipvora_test_tmpdir}" FIXTURES_REQUIRED test_tmpdir)
 endfunction()
 
 # clipvora_bench(NAME DIR LIBS...): one Google Benchmark executable from every .cpp under bench/DIR.

@@ -11,7 +11,7 @@ build=build-fuzz
 
 # Everything is instrumented for coverage and AddressSanitizer; each fuzzer target adds the driver.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCLIPVORA_FUZZERS=ON -DCLIPVORA_BENCHMARKS=OFF -DCLIPVORA_FUZZ_SECONDS="$seconds" \
+  -DCLIPVORA_FUZZERS=ON -DCLIPVORA_BENCHMARKS=OFF -DCLIPVORA_TESTS=OFF -DCLIPVORA_FUZZ_SECONDS="$seconds" \
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address"
 cmake --build "$build"
 cd "$build" && ctest --output-on-failure -L fuzz ${target:+-R "^fuzz\\.$target\$"}

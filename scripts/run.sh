@@ -1,27 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the app against the sample feed on loopback.
-# With a display the feed shows in a window; without one the app runs offscreen for a while and
-# writes PNG snapshots (into $CLIPVORA_SNAPSHOT_DIR, default build/snapshots). Extra arguments go
-# to the app (clipvora --help lists them).
+# Installs what is missing, builds the app, its bundle and the sample feed server, and runs the app
+# against the sample feed on loopback. With a display the feed shows in a window; without one the
+# app runs offscreen for a while and writes PNG snapshots (into $CLIPVORA_SNAPSHOT_DIR, default
+# build/snapshots). Extra arguments go to the app (clipvora --help lists them). The exit status is
+# the app's; a TERM, HUP or INT to this script reaches the app.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja
-cmake --build build
-
-log=$(mktemp)
-# The first start generates the sample clips into build/feedserver-media (about 20 s on two cores);
-# later starts find them there.
-echo "starting the sample feed"
-source scripts/lib/feedserver.sh
-trap 'kill "${feedserver_pid:-}" 2>/dev/null; wait "${feedserver_pid:-}" 2>/dev/null; rm -f "$log"' EXIT
-start_feedserver build build/feedserver-media "$log"
-
-base="http://127.0.0.1:$feedserver_port"
-export CLIPVORA_FEED_HOST="$base"
-export CLIPVORA_AD_ENDPOINT="$base/ads"
-export CLIPVORA_ANALYTICS_ENDPOINT="$base/online_params.json"
-export CLIPVORA_REACHABILITY_PROBE="$base/probe"
-export CLIPVORA_SNAPSHOT_DIR="${CLIPVORA_SNAPSHOT_DIR:-build/snapshots}"
-echo "sample feed on $base"
-build/clipvora "$@"
+# Configured as scripts/test.sh configures it, so the tests build on what is built here.
+source scripts/lib/build.sh
+cmake -S . -B build -G Ninja "${plain_build_options[@]}"
+cmake --build build --target clipvora feedserver
+exec bash scripts/lib/app-with-feed.sh build build/feedserver-media "$@"

@@ -6,10 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The plain build is optimised without debug info and the sanitizer build keeps line tables only:
-# both compile markedly faster that way, which keeps the suite quick on a small machine.
+# The plain build is configured as scripts/run.sh configures it; the sanitizer build keeps line
+# tables only, which compiles markedly faster and keeps the suite quick on a small machine.
+source scripts/lib/build.sh
 build=build
-extra=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2" "-DCMAKE_C_FLAGS_RELEASE=-O2")
+extra=("${plain_build_options[@]}")
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-san
   # Coverage instrumentation everywhere lets the fuzz targets link against the same libraries.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace render {
 
@@ -83,10 +84,33 @@ bool showsOnScreen() {
     return !invisible || (asked && std::strcmp(asked, driver) == 0);
 }
 
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// The desktop drivers that the environment names a display for, in SDL's own order. SDL tries
+// every driver it has, and the Wayland library complains on the console where no Wayland session
+// runs ("XDG_RUNTIME_DIR is invalid"); so only a driver with a display named is tried, and none
+// where the environment names no display. Someone who names a driver (SDL_VIDEODRIVER) gets it.
+std::string desktopDrivers() {
+    std::string drivers;
+    if (isSet("DISPLAY")) drivers = "x11";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool waylandNamed = wayland && *wayland && (*wayland == '/' || isSet("XDG_RUNTIME_DIR"));
+    if (waylandNamed || isSet("WAYLAND_SOCKET")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int pixelWidth, int pixelHeight) {
     if (pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+    if (!isSet("SDL_VIDEODRIVER")) {
+        const std::string drivers = desktopDrivers();
+        if (drivers.empty()) return nullptr;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     if (!showsOnScreen()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

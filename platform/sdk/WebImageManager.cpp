@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "platform/foundation/Dispatch.h"
@@ -44,10 +45,22 @@ std::shared_ptr<ui::Image> decode(const std::string& bytes, ui::Size fitPixels) 
 }  // namespace
 
 std::shared_ptr<WebImageManager> WebImageManager::shared() {
-    // Never released, so downloads still running at exit find it in place.
-    static auto* manager = new std::shared_ptr<WebImageManager>(
-        create(ns::Home::directory() + "/Library/Caches/WebImageCache"));
-    return *manager;
+    // Never released, so downloads still running at exit find it in place. The home is read
+    // anew on every call (each test has its own): a new home gets a manager and a cache of its
+    // own, and the old manager lives on only while its loads hold it.
+    struct Current {
+        std::mutex mutex;
+        std::string home;
+        std::shared_ptr<WebImageManager> manager;
+    };
+    static auto* current = new Current();
+    const std::string home = ns::Home::location();
+    std::lock_guard lock(current->mutex);
+    if (!current->manager || current->home != home) {
+        current->manager = create(ns::Home::directory() + "/Library/Caches/WebImageCache");
+        current->home = home;
+    }
+    return current->manager;
 }
 
 std::shared_ptr<WebImageManager> WebImageManager::create(std::string cacheDirectory, std::size_t memoryBudget,

@@ -44,8 +44,7 @@ public:
     static constexpr long kCancelled = -999;
     static constexpr long kTimedOut = -1001;
 
-    // The process's manager, caching under Library/Caches of the home container as it is on
-    // first use.
+    // The manager of the current home container, caching under its Library/Caches.
     static std::shared_ptr<WebImageManager> shared();
     static std::shared_ptr<WebImageManager> create(std::string cacheDirectory,
                                                    std::size_t memoryBudget = kDefaultMemoryBudget,

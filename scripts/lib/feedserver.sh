@@ -17,3 +17,13 @@ start_feedserver() {
   echo "the sample feed server did not start" >&2
   return 1
 }
+
+# stop_feedserver: stops the server started above and waits for its end. It never fails, so a
+# clean-up goes on to its end also when the server has already gone.
+stop_feedserver() {
+  if [ -n "${feedserver_pid:-}" ]; then
+    kill "$feedserver_pid" 2>/dev/null || true
+    wait "$feedserver_pid" 2>/dev/null || true
+  fi
+  feedserver_pid=
+}

@@ -125,16 +125,6 @@ long highWaterKB(pid_t pid) {
     return 0;
 }
 
-std::vector<std::string> environmentWith(const std::map<std::string, std::string>& settings) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (!settings.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
-    }
-    for (const auto& [name, value] : settings) env.push_back(name + "=" + value);
-    return env;
-}
-
 double seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9; }
 
 // The snapshots' write times tell the frames apart; the end of the process comes after the last.
@@ -154,10 +144,10 @@ void readSnapshots(const fs::path& dir, double endedAt, AppRun& run) {
 // Runs the real app offscreen for a few seconds in its own home, then waits, bounded, for it to end.
 AppRun runApp(const fs::path& work, const std::map<std::string, std::string>& settings) {
     const fs::path snapshots = work / "snapshots";
-    auto env = settings;
+    std::map<std::string, std::optional<std::string>> env(settings.begin(), settings.end());
     env["CLIPVORA_HOME"] = (work / "home").string();
     env["CLIPVORA_KEYCHAIN_DIR"] = (work / "keychain").string();
-    const std::vector<std::string> envText = environmentWith(env);
+    const std::vector<std::string> envText = testsupport::environmentWith(env);
     std::vector<char*> envp;
     for (const auto& e : envText) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 
 namespace testsupport {
@@ -22,6 +25,9 @@ namespace {
 // Set once as the program starts, before any thread reads the environment (changing it while
 // engines of earlier tests still run would race with them), and only when nobody chose a driver.
 const bool kDummySoundDriver = ::setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
+
+// Loads over loopback and writes of small files end well within it.
+constexpr ns::Nanos kBackgroundWorkGrace = 10 * ns::kNanosPerSecond;
 
 }  // namespace
 
@@ -36,6 +42,9 @@ TempDir::TempDir(Medium medium) {
 }
 
 TempDir::~TempDir() {
+    // What the test left running on the global queues (a cover on its way into a home's cache)
+    // ends first: a write after the removal would bring the directory back and leave it behind.
+    ns::dispatch::waitForGlobalIdle(kBackgroundWorkGrace);
     std::error_code ec;
     // Tests may leave read-only entries behind; make everything writable before removing.
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
@@ -179,6 +188,91 @@ void DescriptorStarvation::end() {
     limit.rlim_cur = static_cast<rlim_t>(usual_);
     ::setrlimit(RLIMIT_NOFILE, &limit);
     starved_ = false;
+std::vector<std::string> environmentWith(const std::map<std::string, std::optional<std::string>>& settings) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (!settings.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
+    }
+    for (const auto& [name, value] : settings) {
+        if (value) env.push_back(name + "=" + *value);
+    }
+    return env;
+}
+
+Program::Program(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const std::string out = (outputs_.path() / "out").string(), err = (outputs_.path() / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) pid_ = pid;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+Program::~Program() {
+    if (started() && !ended_) {
+        ::kill(pid_, SIGKILL);
+        wait();
+    }
+}
+
+std::optional<int> Program::wait(std::chrono::seconds deadline) {
+    if (!started() || ended_) return exitCode_;
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    int status = 0;
+    for (;;) {
+        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) break;
+        if (r < 0 && errno != EINTR) {
+            ended_ = true;
+            return exitCode_;
+        }
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ended_ = true;
+    if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) signal_ = WTERMSIG(status);
+    return exitCode_;
+}
+
+std::string Program::out() const {
+    return ns::FileManager::contentsAtPath((outputs_.path() / "out").string()).value_or("");
+}
+
+std::string Program::err() const {
+    return ns::FileManager::contentsAtPath((outputs_.path() / "err").string()).value_or("");
+}
+
+std::vector<std::pair<int, std::string>> childProcesses(int parent) {
+    std::vector<std::pair<int, std::string>> children;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // "pid (comm) state ppid ...": the command name may hold spaces and parentheses.
+        const std::string stat = ns::FileManager::contentsAtPath((entry.path() / "stat").string()).value_or("");
+        const auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        int ppid = 0;
+        char state = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2 || ppid != parent) continue;
+        children.emplace_back(std::stoi(name), stat.substr(open + 1, close - open - 1));
+    }
+    return children;
 }
 
 namespace {

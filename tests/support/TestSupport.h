@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
@@ -37,7 +39,8 @@ inline int turnsForThisBuild(int turns, int shareUnderSanitizers = 4) {
     return kUnderSanitizers ? std::max(1, turns / shareUnderSanitizers) : turns;
 }
 
-// A fresh directory under the system's temporary directory, removed with its contents.
+// A fresh directory under the system's temporary directory, removed with its contents once the
+// work queued on the global queues so far has ended (bounded).
 class TempDir {
 public:
     // In memory: on /dev/shm where it exists, for tests that kill processes. A killed process
@@ -133,6 +136,40 @@ private:
     std::uint64_t usual_ = 0;
     bool starved_ = false;
 };
+
+// This process's environment with the settings given put in (replacing what was there); a
+// setting of nothing leaves its name out.
+std::vector<std::string> environmentWith(const std::map<std::string, std::optional<std::string>>& settings);
+
+// A program run as a process of its own with the environment given, what it writes to standard
+// output and error kept in files. One still running when this goes is killed.
+class Program {
+public:
+    explicit Program(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    int pid() const { return pid_; }
+    // Waits, bounded, for the end: the exit code, or nothing when the program died by a signal
+    // or was still running at the deadline (then it is killed).
+    std::optional<int> wait(std::chrono::seconds deadline = std::chrono::seconds(60));
+    // The signal that ended the program, or nothing.
+    std::optional<int> signal() const { return signal_; }
+    std::string out() const;
+    std::string err() const;
+
+private:
+    TempDir outputs_;
+    int pid_ = -1;
+    bool ended_ = false;
+    std::optional<int> exitCode_;
+    std::optional<int> signal_;
+};
+
+// The processes whose parent is the given one, with their command names (as /proc shows them).
+std::vector<std::pair<int, std::string>> childProcesses(int parent);
 
 // Runs the body where file permissions hold: when the tests run as root, who passes every
 // permission check, in a child process as the user "nobody" (the directory is handed to that

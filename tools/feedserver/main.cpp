@@ -12,9 +12,11 @@
 
 namespace {
 
-volatile std::sig_atomic_t gQuit = 0;
-
-void onSignal(int) { gQuit = 1; }
+// The process ends at once, as the signal's default action would, only with a good status. A
+// stop that waits for its connections would wait out the server library's time-outs for every one
+// still open (a keep-alive connection of an app, a paused player that no longer reads its clip):
+// seconds.
+void onSignal(int) { ::_exit(0); }
 
 int usage() {
     std::cerr << "usage: feedserver [--port N] [--entries N] [--media DIR] [--fault NAME] [--delay-ms N] [--attack NAME]\n"
@@ -62,7 +64,5 @@ int main(int argc, char** argv) {
     std::cout << "listening on 127.0.0.1:" << server.port() << std::endl;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    while (!gQuit) pause();
-    server.stop();
-    return 0;
+    for (;;) pause();
 }

@@ -47,7 +47,7 @@ seconds=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$clip")
 
 log=$(mktemp)
 source scripts/lib/feedserver.sh
-trap 'kill "${feedserver_pid:-}" 2>/dev/null; wait "${feedserver_pid:-}" 2>/dev/null; rm -f "$log"' EXIT
+trap 'stop_feedserver; rm -f "$log" "${rows:-}"' EXIT
 start_feedserver "$build" "$media" "$log"
 url="http://127.0.0.1:$feedserver_port/media/feed360p.mp4"
 

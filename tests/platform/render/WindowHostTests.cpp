@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,33 @@ TEST_F(WindowHostInput, theKeyboardTypesIntoTheAlertsFieldAndReturnAnswersOk) {
     host_->turn();
     EXPECT_EQ(taps, (std::vector<long>{1}));
     EXPECT_FALSE(alert->isVisible());
+}
+
+// Where the environment names no display a user can see, no window opens and nothing is said on
+// the console: the app says itself that it runs offscreen.
+TEST(WindowHostOpen, withoutADisplayOpensNoWindowAndSaysNothing) {
+    const struct {
+        const char* name;
+        std::optional<std::string> wayland;
+    } cases[] = {
+        {"no display named", std::nullopt},
+        {"a Wayland display named without its runtime folder", "wayland-0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScopedEnv driver{"SDL_VIDEODRIVER", std::nullopt}, display{"DISPLAY", std::nullopt},
+            wayland{"WAYLAND_DISPLAY", c.wayland}, socket{"WAYLAND_SOCKET", std::nullopt},
+            runtime{"XDG_RUNTIME_DIR", std::nullopt};
+        std::unique_ptr<render::WindowHost> host;
+        std::string said;
+        {
+            testsupport::ConsoleCapture console;
+            host = render::WindowHost::open(ui::Window::create());
+            said = console.text();
+        }
+        EXPECT_EQ(host, nullptr);
+        EXPECT_EQ(said, "");
+    }
 }
 
 }  // namespace

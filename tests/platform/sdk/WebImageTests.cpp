@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
@@ -103,10 +104,11 @@ public:
         return counts_[path];
     }
 
-    // Waits, bounded, until the server has seen the request.
-    bool waitForRequest(const std::string& path) {
+    // Waits, bounded, until the server has seen the request (that many times).
+    bool waitForRequest(const std::string& path) { return waitForRequests(path, 1); }
+    bool waitForRequests(const std::string& path, int times) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 10s, [&] { return counts_[path] > 0; });
+        return changed_.wait_for(lock, 10s, [&] { return counts_[path] >= times; });
     }
 
     void openGate(const std::string& path) {
@@ -115,6 +117,11 @@ public:
             open_.insert(path);
         }
         changed_.notify_all();
+    }
+
+    void closeGate(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        open_.erase(path);
     }
 
     void openAllGates() {
@@ -344,6 +351,45 @@ TEST_F(WebImageTest, freshManagerReadsTheDiskCacheAndRefetchesABrokenFile) {
         EXPECT_EQ(fresh->isFailedURL(server_.url(c.path)), false);
         EXPECT_EQ(ns::FileManager::contentsAtPath(file), good);
     }
+}
+
+// Each home has its own shared manager and cache: a cover loaded under one home is fetched again
+// and kept under the next, and a home that has gone stays gone, also when it goes while its last
+// cover is still on the way.
+TEST_F(WebImageTest, sharedManagerCachesUnderTheCurrentHomeAndLeavesAGoneHomeGone) {
+    const std::string path = "/gate/3.png";
+    std::vector<std::filesystem::path> homes;
+    std::vector<std::shared_ptr<ui::ImageView>> views;
+    std::shared_ptr<sdk::WebImageManager> previous;
+    bool firstDone = false;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        testsupport::TempDir home;
+        testsupport::ScopedEnv homeEnv{"CLIPVORA_HOME", home.str()};
+        homes.push_back(home.path());
+        auto manager = sdk::WebImageManager::shared();
+        ASSERT_NE(manager, previous);
+        EXPECT_EQ(manager, sdk::WebImageManager::shared());
+        EXPECT_EQ(manager->imageCache().diskDirectory(), home.str() + "/Library/Caches/WebImageCache");
+
+        views.push_back(ui::ImageView::create());
+        manager->setImage(views.back(), server_.url(path), nullptr,
+                          [&firstDone, round](std::shared_ptr<ui::Image> image, std::optional<ns::Error>) {
+                              if (round == 1) firstDone = image != nullptr;
+                          });
+        ASSERT_TRUE(server_.waitForRequests(path, round));
+        if (round == 1) {
+            server_.openGate(path);
+            ASSERT_TRUE(loop_.runUntil([&] { return firstDone; }));
+            EXPECT_TRUE(ns::FileManager::contentsAtPath(manager->imageCache().diskPathForKey(server_.url(path))));
+            server_.closeGate(path);
+        } else {
+            server_.openGate(path);  // the home goes while its cover is on the way
+        }
+        previous = manager;
+    }
+    ns::dispatch::waitForGlobalIdle();
+    for (const auto& home : homes) EXPECT_FALSE(std::filesystem::exists(home)) << home;
 }
 
 }  // namespace
