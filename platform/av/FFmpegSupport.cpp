@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/av/FFmpegRemoteInput.h"
+
 extern "C" {
 #include <libavutil/display.h>
 }
@@ -41,6 +43,13 @@ std::string remoteAddress(const ns::URL& url) {
 }
 
 }  // namespace
+
+void FormatCloser::operator()(AVFormatContext* c) const {
+    // An input of our own is ours to close, after the demuxer is done with it.
+    AVIOContext* own = (c->flags & AVFMT_FLAG_CUSTOM_IO) ? c->pb : nullptr;
+    avformat_close_input(&c);
+    closeRemoteInput(own);
+}
 
 ns::Nanos toNanos(std::int64_t ts, AVRational tb) {
     if (ts == AV_NOPTS_VALUE) return -1;
@@ -82,9 +91,27 @@ FormatPtr openInput(const ns::URL& url, std::string* error, const std::atomic<bo
     av_dict_set(&options, "protocol_whitelist", protocols, 0);
     // A stalled server gives up after this many microseconds rather than hanging the caller.
     av_dict_set(&options, "rw_timeout", "15000000", 0);
+    AVIOContext* remote = nullptr;
+    if (protocols == kRemoteProtocols) {
+        AVDictionary* inputOptions = nullptr;
+        av_dict_copy(&inputOptions, options, 0);
+        int code = 0;
+        remote = openRemoteInput(address, raw->interrupt_callback, &inputOptions, &code);
+        av_dict_free(&inputOptions);
+        if (!remote) {
+            av_dict_free(&options);
+            avformat_free_context(raw);
+            return fail("cannot open the media: " + errorText(code));
+        }
+        raw->pb = remote;
+        raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
     const int opened = avformat_open_input(&raw, address.c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0) return fail("cannot open the media: " + errorText(opened));
+    if (opened < 0) {
+        closeRemoteInput(remote);
+        return fail("cannot open the media: " + errorText(opened));
+    }
     FormatPtr format(raw);
     if (avformat_find_stream_info(format.get(), nullptr) < 0) return fail("cannot read the media's streams");
     return format;
