@@ -290,14 +290,13 @@ ns::Nanos FFmpegPipeline::performSeek(ns::Nanos target_ns, std::uint64_t serial,
     // reader then starts further back until what it reads first is such a keyframe.
     for (ns::Nanos back = 0;; back = back == 0 ? kFirstStepBack_ns : back * 2) {
         const ns::Nanos from = std::max<ns::Nanos>(target_ns - back, 0);
-        if (!seekDemuxer(from)) {
-            if (back > 0) break;
-            // The input cannot go there: reading goes on from where it was.
+        const Scan scan = seekDemuxer(from) ? scanToKeyframe(target_ns, loaded) : Scan::Unreadable;
+        if (scan == Scan::Unreadable) {
             goOnFrom(readTo_ns, serial);
             loaded.start_ns = loaded.end_ns = readTo_ns;
             return readTo_ns;
         }
-        if (scanToKeyframe(target_ns, loaded) != Scan::Missed) return target_ns;
+        if (scan != Scan::Missed) return target_ns;
         if (from == 0) break;
     }
     // A demuxer that finds times by searching the bytes may miss the very first keyframe; the
@@ -312,6 +311,10 @@ ns::Nanos FFmpegPipeline::performSeek(ns::Nanos target_ns, std::uint64_t serial,
 }
 
 void FFmpegPipeline::goOnFrom(ns::Nanos resume_ns, std::uint64_t serial) {
+    // Forward from the place the reader had come to takes no going back in the input. Where even
+    // that fails, the reader simply reads on.
+    const std::int64_t at = (resume_ns + ctx_->start_ns) / 1000;
+    avformat_seek_file(ctx_->format.get(), -1, at, at, INT64_MAX, 0);
     std::lock_guard lock(mutex_);
     unreachedSerial_ = serial;
     if (serial == seekSerial_) serialTarget_ns_ = resume_ns;
@@ -329,7 +332,12 @@ FFmpegPipeline::Scan FFmpegPipeline::scanToKeyframe(ns::Nanos target_ns, Loaded&
             scan = Scan::Interrupted;
             break;
         }
-        if (av_read_frame(format, packet) < 0) break;  // the end, or an error: the keyframe lies further back
+        const int read = av_read_frame(format, packet);
+        if (read < 0) {
+            // At the end the keyframe lies further back; an error says the input cannot be read here.
+            if (read != AVERROR_EOF) scan = Scan::Unreadable;
+            break;
+        }
         const AVStream* stream = format->streams[packet->stream_index];
         const ns::Nanos pts = toNanos(packet->pts, stream->time_base);
         const ns::Nanos at = pts < 0 ? -1 : pts - ctx_->start_ns;

@@ -79,8 +79,9 @@ public:
 private:
     struct Context;
     enum class Work { Read, Report, Seek, Abort };
-    // What reading from a place found before the first keyframe.
-    enum class Scan { Found, Missed, Interrupted };
+    // What reading from a place found before the first keyframe: one at or before the target, one
+    // after it (or the end), an error (the input cannot be read there), or a newer seek or abort.
+    enum class Scan { Found, Missed, Unreadable, Interrupted };
 
     void threadFinished();
     void wakeDemuxer();
@@ -103,6 +104,8 @@ private:
     // packet and the sound that reaches past the target then queued.
     Scan scanToKeyframe(ns::Nanos target_ns, Loaded& loaded);
     bool seekWanted();
+    // A seek the input cannot do: reading goes on from where it was, with the keyframe at or
+    // after that place, and the landing says the target was not reached.
     void goOnFrom(ns::Nanos resume_ns, std::uint64_t serial);
     bool reachedLocked(std::uint64_t serial) const { return serial != unreachedSerial_; }
     void queuePacket(AVPacket* packet, Loaded& loaded);

@@ -1,6 +1,7 @@
 #include "platform/av/FFmpegRemoteInput.h"
 
 #include <cstdint>
+#include <string>
 
 extern "C" {
 #include <libavutil/error.h>
@@ -15,8 +16,23 @@ namespace {
 constexpr int kBufferSize = 32 * 1024;
 
 struct RemoteInput {
+    std::string address;
+    AVIOInterruptCB interrupt{};
+    AVDictionary* options = nullptr;    // what each connection is opened with
     AVIOContext* connection = nullptr;  // FFmpeg's own input of the address
     std::int64_t position = 0;          // of the next byte the layer hands out
+
+    ~RemoteInput() {
+        avio_closep(&connection);
+        av_dict_free(&options);
+    }
+    int connect(AVIOContext** io) {
+        AVDictionary* copy = nullptr;
+        av_dict_copy(&copy, options, 0);
+        const int opened = avio_open2(io, address.c_str(), AVIO_FLAG_READ, &interrupt, &copy);
+        av_dict_free(&copy);
+        return opened;
+    }
 };
 
 RemoteInput* stateOf(void* opaque) { return static_cast<RemoteInput*>(opaque); }
@@ -69,9 +85,13 @@ std::int64_t seekTo(void* opaque, std::int64_t offset, int whence) {
         return at;
     }
     if (target < input->position) {
-        // The server cannot start part way, but it can start over.
-        const std::int64_t restarted = avio_seek(connection, 0, SEEK_SET);
-        if (restarted < 0) return restarted;
+        // The server cannot start part way, but it can start over: on a connection of its own,
+        // so the one in use goes on as it was when the server refuses.
+        AVIOContext* fresh = nullptr;
+        const int opened = input->connect(&fresh);
+        if (opened < 0) return opened;
+        avio_closep(&input->connection);
+        input->connection = connection = fresh;
         input->position = 0;
     }
     // Forward on an input that cannot seek: FFmpeg reads up to the place.
@@ -88,6 +108,9 @@ std::int64_t seekTo(void* opaque, std::int64_t offset, int whence) {
 AVIOContext* openRemoteInput(const std::string& address, const AVIOInterruptCB& interrupt, AVDictionary** options,
                              int* code) {
     auto* input = new RemoteInput;
+    input->address = address;
+    input->interrupt = interrupt;
+    if (options) av_dict_copy(&input->options, *options, 0);
     const int opened = avio_open2(&input->connection, address.c_str(), AVIO_FLAG_READ, &interrupt, options);
     if (opened < 0) {
         delete input;
@@ -98,7 +121,6 @@ AVIOContext* openRemoteInput(const std::string& address, const AVIOInterruptCB& 
     AVIOContext* io = buffer ? avio_alloc_context(buffer, kBufferSize, 0, input, &readPacket, nullptr, &seekTo) : nullptr;
     if (!io) {
         av_free(buffer);
-        avio_closep(&input->connection);
         delete input;
         *code = AVERROR(ENOMEM);
         return nullptr;
@@ -112,9 +134,7 @@ bool isRemoteInput(const AVIOContext* io) { return io && io->read_packet == &rea
 
 void closeRemoteInput(AVIOContext* io) {
     if (!isRemoteInput(io)) return;
-    RemoteInput* input = stateOf(io->opaque);
-    avio_closep(&input->connection);
-    delete input;
+    delete stateOf(io->opaque);
     av_freep(&io->buffer);
     avio_context_free(&io);
 }

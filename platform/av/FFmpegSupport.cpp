@@ -91,6 +91,9 @@ FormatPtr openInput(const ns::URL& url, std::string* error, const std::atomic<bo
     av_dict_set(&options, "protocol_whitelist", protocols, 0);
     // A stalled server gives up after this many microseconds rather than hanging the caller.
     av_dict_set(&options, "rw_timeout", "15000000", 0);
+    // A playlist's segments come one at a time: with a second connection fetching ahead, a segment
+    // that stalls is tried again after each time-out instead of failing at the first.
+    av_dict_set(&options, "http_multiple", "0", 0);
     AVIOContext* remote = nullptr;
     if (protocols == kRemoteProtocols) {
         AVDictionary* inputOptions = nullptr;

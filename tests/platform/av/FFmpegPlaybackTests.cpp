@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "platform/av/AssetImageGenerator.h"
 #include "platform/av/AudioOutput.h"
 #include "platform/av/FFmpegEngine.h"
+#include "platform/av/FFmpegPipeline.h"
+#include "platform/av/FrameQueue.h"
+#include "platform/av/PlaybackClock.h"
 #include "platform/av/Player.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -219,3 +225,35 @@ TEST(FFmpegPlayback, theSoundDeviceClosesWhileNothingPlaysAndOpensAgainToPlay) {
     ASSERT_TRUE(p.waitFor([&] { return p.player->currentTime().seconds() >= pausedAt + 0.3; }));
     EXPECT_TRUE(output->isDeviceOpen());
 }
+
+// Stopping playback never frees the decoders, the input and the picture buffers on the thread
+// that stops it (the main thread, for a player), even when the workers stop at once: the thread
+// that joins them frees everything, the picture queue last.
+TEST(FFmpegPlayback, aRetiredPipelineIsFreedOnAThreadOfItsOwn) {
+    RealMainLoop main;
+    std::mutex mutex;
+    std::condition_variable freed;
+    std::optional<std::thread::id> freedOn;
+    auto clock = std::make_shared<av::PlaybackClock>(main.loop().clockShared());
+    std::shared_ptr<av::FrameQueue> frames(new av::FrameQueue(4, clock), [&](av::FrameQueue* queue) {
+        delete queue;
+        std::lock_guard lock(mutex);
+        freedOn = std::this_thread::get_id();
+        freed.notify_all();
+    });
+    auto pipeline = std::make_unique<av::FFmpegPipeline>(ns::URL::fileURLWithPath(Clips::shared().threeSeconds().string()),
+                                                         av::FFmpegPipeline::Callbacks{}, frames);
+    pipeline->start();
+    // The clock stands still, so the decoder fills the queue and waits: its buffers are all made.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (frames->size() < 4 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(frames->size(), 4u);
+    frames.reset();
+
+    av::FFmpegPipeline::retire(std::move(pipeline));
+
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(freed.wait_for(lock, std::chrono::seconds(10), [&] { return freedOn.has_value(); }));
+    EXPECT_NE(*freedOn, std::this_thread::get_id());
+}
+
