@@ -1,7 +1,7 @@
 #include "platform/av/FFmpegPipeline.h"
 
 #include <algorithm>
-#include <limits>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -268,7 +268,7 @@ bool FFmpegPipeline::seekWanted() {
     return seekTarget_ns_.has_value();
 }
 
-ns::Nanos FFmpegPipeline::performSeek(ns::Nanos target_ns, std::uint64_t serial, Loaded& loaded) {
+void FFmpegPipeline::performSeek(ns::Nanos target_ns, std::uint64_t serial, Loaded& loaded) {
     const ns::Nanos readTo_ns = loaded.end_ns;
     videoPackets_.flush();
     audioPackets_.flush();
@@ -280,10 +280,10 @@ ns::Nanos FFmpegPipeline::performSeek(ns::Nanos target_ns, std::uint64_t serial,
             goOnFrom(readTo_ns, serial);
             loaded.start_ns = loaded.end_ns = readTo_ns;
             if (!aborted_ && callbacks_.seekLanded) callbacks_.seekLanded(serial, readTo_ns, false);
-            return readTo_ns;
+            return;
         }
         if (!aborted_ && callbacks_.seekLanded) callbacks_.seekLanded(serial, target_ns, true);
-        return target_ns;
+        return;
     }
     // Pictures decode only forward from a keyframe. A demuxer with an index lands on the one at
     // or before the target at once; one without (MPEG-TS, a playlist) may land after it, and the
@@ -294,20 +294,19 @@ ns::Nanos FFmpegPipeline::performSeek(ns::Nanos target_ns, std::uint64_t serial,
         if (scan == Scan::Unreadable) {
             goOnFrom(readTo_ns, serial);
             loaded.start_ns = loaded.end_ns = readTo_ns;
-            return readTo_ns;
+            return;
         }
-        if (scan != Scan::Missed) return target_ns;
+        if (scan != Scan::Missed) return;
         if (from == 0) break;
     }
     // A demuxer that finds times by searching the bytes may miss the very first keyframe; the
     // first byte of the input holds it.
     const bool byBytes = !(ctx_->format->iformat->flags & AVFMT_NO_BYTE_SEEK) &&
                          avformat_seek_file(ctx_->format.get(), -1, 0, 0, 0, AVSEEK_FLAG_BYTE) >= 0;
-    if (byBytes && scanToKeyframe(target_ns, loaded) != Scan::Missed) return target_ns;
+    if (byBytes && scanToKeyframe(target_ns, loaded) != Scan::Missed) return;
     // No keyframe at or before the target anywhere the demuxer goes (a stream that starts with
     // pictures that need earlier ones): decoding starts at the first one there is.
     seekDemuxer(0);
-    return target_ns;
 }
 
 void FFmpegPipeline::goOnFrom(ns::Nanos resume_ns, std::uint64_t serial) {
@@ -425,7 +424,10 @@ void FFmpegPipeline::readLoop() {
         if (!continues(packet)) {
             av_packet_unref(packet);
             inputDone = true;
-            loaded.error = "the media has a hole: data after " + std::to_string(ns::toSeconds(loaded.end_ns)) + " s is missing";
+            std::ostringstream why;
+            why.precision(2);
+            why << std::fixed << "the media has a hole: data after " << ns::toSeconds(loaded.end_ns) << " s is missing";
+            loaded.error = why.str();
             videoPackets_.put(nullptr, loaded.serial);
             audioPackets_.put(nullptr, loaded.serial);
             report(Loaded::Input::Failed);

@@ -95,9 +95,8 @@ private:
     Work waitForWork(bool inputDone, bool saidReading, bool& waitedForRoom);
     bool needsMoreLocked() const;
     // Brings the reader to the keyframe at or before the target (decoding goes forward from
-    // there) and answers where reading now starts: the target, or where the reader already was
-    // when the input cannot go there.
-    ns::Nanos performSeek(ns::Nanos target_ns, std::uint64_t serial, Loaded& loaded);
+    // there), or, where the input cannot go there, on from where it was.
+    void performSeek(ns::Nanos target_ns, std::uint64_t serial, Loaded& loaded);
     // Asks the demuxer for the keyframe at or before the time (item time); false when it cannot.
     bool seekDemuxer(ns::Nanos at_ns);
     // Reads on to the first video keyframe: found when it lies at or before the target, its

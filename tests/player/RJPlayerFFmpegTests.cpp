@@ -137,11 +137,13 @@ TEST(RJPlayerFFmpeg, anMpegTsClipWithSparseKeyframesStartsAtItsFirstPicture) {
     ASSERT_TRUE(saved.save("sparse.ts", options));
     RealMainLoop main;
     auto player = RJPlayer::initWithFrame({0, 0, 320, 180}, (saved.dir / "sparse.ts").string());
+    // Held at the start the view loaded it at, so the picture shown is the first one there is.
+    player->player()->pause();
     std::shared_ptr<const av::VideoPicture> first;
 
     ASSERT_TRUE(main.runUntil([&] { return (first = player->player()->currentVideoFrame(main.loop().now())) != nullptr; }));
 
-    EXPECT_LT(ns::toSeconds(first->pts_ns), 0.1);
+    EXPECT_LT(ns::toSeconds(first->pts_ns), 0.05);
     player->releaseVKPlayer();
 }
 

@@ -208,6 +208,27 @@ TEST(FFmpegPlayback, releasingAPlayerNeverWaitsForAServerThatDoesNotAnswer) {
     EXPECT_TRUE(silent.waitForHangUps(1, std::chrono::seconds(5)));
 }
 
+// The player view seeks to 0 as it loads an address. From a server that sends only whole files
+// that seek costs no second request: the reader is there already.
+TEST(FFmpegPlayback, aSeekToWhereTheReaderIsLeavesTheInputAlone) {
+    testsupport::TempDir dir;
+    mediagen::TestMp4Options options;
+    options.container = mediagen::Container::Mp4Faststart;  // nothing to go back for while it opens
+    std::string error;
+    ASSERT_TRUE(mediagen::writeTestMp4(dir.path() / "clip.mp4", options, &error)) << error;
+    testsupport::LoopbackMediaServer whole(dir.path(), {.ranges = false});
+    Playback p(PlayerItem::playerItemWithURL(*ns::URL::URLWithString(whole.url("clip.mp4"))));
+    std::optional<bool> finished;
+
+    p.player->seekToTime(Time::makeWithSeconds(0, 1), [&](bool done) { finished = done; });
+
+    ASSERT_TRUE(p.waitFor([&] { return finished.has_value() && p.player->currentVideoFrame(0) != nullptr; }));
+    EXPECT_EQ(finished, true);
+    EXPECT_EQ(p.item->status(), PlayerItemStatus::ReadyToPlay);
+    EXPECT_EQ(p.player->currentVideoFrame(0)->pts_ns, 0);
+    EXPECT_EQ(whole.requests(), 1);
+}
+
 // A device wakes many times a second even for silence: while nothing plays it is closed.
 TEST(FFmpegPlayback, theSoundDeviceClosesWhileNothingPlaysAndOpensAgainToPlay) {
     Playback p(fileItem(Clips::shared().threeSeconds()));

@@ -481,7 +481,9 @@ void expectSeeksLanded(const CaseRun& run, const Expected& expected) {
     // get there, and the item plays on (as its end shows).
     const bool mayNotGetThere = source == Source::NoRanges || source == Source::NoRangesOnce;
     const auto unfinished = std::count_if(run.seeks.begin(), run.seeks.end(), [](const SeekResult& s) { return !s.finished; });
-    if (source == Source::NoRangesOnce) EXPECT_GT(unfinished, 0) << "a seek back on an input served once got there";
+    if (source == Source::NoRangesOnce) {
+        EXPECT_GT(unfinished, 0) << "a seek back on an input served once got there";
+    }
     for (const SeekResult& seek : run.seeks) {
         SCOPED_TRACE("seek to " + std::to_string(seek.target_s));
         if (!seek.finished && mayNotGetThere) continue;
