@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "platform/av/FFmpegEngine.h"
 #include "platform/av/Player.h"
@@ -52,7 +53,7 @@ enum class Shape {
     Matroska,
     SparseTs,         // MPEG-TS with a keyframe every 4 s: no index to find the keyframe before a time
     HlsHoled,         // a playlist whose second segment was cut short on disk
-    Large,            // 720p, index first: the first pictures outgrow what FFmpeg keeps to go back in
+    Large,            // 640x360, index first: the first pictures outgrow what FFmpeg keeps to go back in
     LargeIndexAtEnd,
     Long,             // 8 s, index first
 };
@@ -114,14 +115,14 @@ ShapeSpec specFor(Shape shape) {
         case Shape::HlsHoled:
             o.durationSeconds = 4, o.container = Container::Hls, o.hlsSegmentSeconds = 1;
             return {"holed.m3u8", o, 0.5, 0, "holed1.ts"};
-        case Shape::Large: o.width = 1280, o.height = 720; return {"large.mp4", o};
-        case Shape::LargeIndexAtEnd: o.width = 1280, o.height = 720, o.container = Container::Mp4; return {"largeend.mp4", o};
+        case Shape::Large: o.width = 640, o.height = 360; return {"large.mp4", o};
+        case Shape::LargeIndexAtEnd: o.width = 640, o.height = 360, o.container = Container::Mp4; return {"largeend.mp4", o};
         case Shape::Long: o.durationSeconds = 8; return {"long.mp4", o};
     }
     return {};
 }
 
-// The clips, made once for the test program.
+// The clips, each made once for the test program when a table first needs it.
 class MatrixClips {
 public:
     static MatrixClips& shared() {
@@ -130,10 +131,10 @@ public:
     }
     const std::filesystem::path& dir() const { return dir_.path(); }
 
-private:
-    MatrixClips() {
-        for (int s = 0; s <= static_cast<int>(Shape::Long); ++s) {
-            const ShapeSpec spec = specFor(static_cast<Shape>(s));
+    void make(Shape shape) {
+        if (!made_.insert(shape).second) return;
+        {
+            const ShapeSpec spec = specFor(shape);
             const auto path = dir_.path() / spec.file;
             const auto written = spec.shift_s > 0 ? dir_.path() / ("unshifted-" + spec.file + ".mp4") : path;
             std::string error;
@@ -145,7 +146,11 @@ private:
             }
         }
     }
+
+private:
+    MatrixClips() = default;
     testsupport::TempDir dir_;
+    std::set<Shape> made_;
 };
 
 struct Case {
@@ -219,9 +224,9 @@ const std::vector<Case>& cases() {
         {"MPEG-TS starting at 1.4 s, without ranges", LateStart, NoRanges, PlaysToEnd, {1.0}, std::nullopt, Load::AsTheView},
         {"MPEG-TS, keyframes 4 s apart, without ranges", SparseTs, NoRanges, PlaysToEnd, {3.6, 5.2, 0.5}, 4.5, Load::AsTheView},
         {"Matroska, without ranges", Matroska, NoRanges, PlaysToEnd, {1.0, 0.2}, std::nullopt, Load::AsTheView},
-        {"720p, file", Large, File, PlaysToEnd, {1.5, 0.2}},
-        {"720p, without ranges", Large, NoRanges, PlaysToEnd, {1.5, 0.2}, std::nullopt, Load::AsTheView},
-        {"720p with the index at the end, without ranges", LargeIndexAtEnd, NoRanges, PlaysToEnd, {1.5, 0.2}, std::nullopt, Load::AsTheView},
+        {"360p, file", Large, File, PlaysToEnd, {1.5, 0.2}},
+        {"360p, without ranges", Large, NoRanges, PlaysToEnd, {1.5, 0.2}, std::nullopt, Load::AsTheView},
+        {"360p with the index at the end, without ranges", LargeIndexAtEnd, NoRanges, PlaysToEnd, {1.5, 0.2}, std::nullopt, Load::AsTheView},
         // Going back is impossible: the seek says so, and playback goes on from where it could.
         {"long, without ranges, served once", Long, NoRangesOnce, PlaysToEnd, {3.0, 0.3}, std::nullopt, Load::AsTheView},
         // Other speeds with sound: the sound is stretched to the speed and time follows it.
@@ -571,7 +576,10 @@ namespace {
 
 void playTable(const std::vector<Case>& table, ns::Nanos limit_ns) {
     testsupport::RealMainLoop main;
-    const auto& dir = MatrixClips::shared().dir();
+    auto& clips = MatrixClips::shared();
+    clips.make(Shape::Progressive);  // the slow server's pace is measured on it
+    for (const Case& c : table) clips.make(c.shape);
+    const auto& dir = clips.dir();
     Servers servers(dir);
     std::map<std::string, av::FFmpegEngine*> engines;
     const auto previous = av::MediaEngine::setFactory([&engines](const ns::URL& url, av::MediaEngine::Events events) {
