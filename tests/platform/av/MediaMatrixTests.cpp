@@ -206,7 +206,22 @@ const std::vector<Case>& cases() {
         {"HLS with its second segment cut short on disk, file", HlsHoled, File, FailsWhilePlaying, {}},
         {"HLS with its second segment cut short on disk, ranges", HlsHoled, Ranges, FailsWhilePlaying, {}},
         {"HLS whose second segment breaks off half way", HlsSegments, CutSegment, FailsWhilePlaying, {}},
-        // Every shape from a server that sends only whole files, loaded as the view loads it.
+        // Going back is impossible: the seek says so, and playback goes on from where it could.
+        {"long, without ranges, served once", Long, NoRangesOnce, PlaysToEnd, {3.0, 0.3}, std::nullopt, Load::AsTheView},
+        // Other speeds with sound: the sound is stretched to the speed and time follows it.
+        {"progressive at twice the speed, file", Progressive, File, PlaysToEnd, {}, std::nullopt, Load::Raw, 2.0},
+        {"progressive at half the speed, file", Progressive, File, PlaysToEnd, {}, std::nullopt, Load::Raw, 0.5},
+    };
+    return table;
+}
+
+// Every shape from a server that sends only whole files, loaded as the view loads it: a table of
+// its own, so neither table plays too many cases at once.
+const std::vector<Case>& wholeFileCases() {
+    using enum Shape;
+    using enum Source;
+    using enum Outcome;
+    static const std::vector<Case> table = {
         {"sparse keyframes, without ranges", SparseKeyframes, NoRanges, PlaysToEnd, {0.5, 3.5, 4.5, 1.0}, 3.5, Load::AsTheView},
         {"progressive, without ranges, as the view loads it", Progressive, NoRanges, PlaysToEnd, {2.2, 0.3}, std::nullopt, Load::AsTheView},
         {"index at end, without ranges, as the view loads it", IndexAtEnd, NoRanges, PlaysToEnd, {1.5, 0.2}, std::nullopt, Load::AsTheView},
@@ -227,11 +242,6 @@ const std::vector<Case>& cases() {
         {"360p, file", Large, File, PlaysToEnd, {1.5, 0.2}},
         {"360p, without ranges", Large, NoRanges, PlaysToEnd, {1.5, 0.2}, std::nullopt, Load::AsTheView},
         {"360p with the index at the end, without ranges", LargeIndexAtEnd, NoRanges, PlaysToEnd, {1.5, 0.2}, std::nullopt, Load::AsTheView},
-        // Going back is impossible: the seek says so, and playback goes on from where it could.
-        {"long, without ranges, served once", Long, NoRangesOnce, PlaysToEnd, {3.0, 0.3}, std::nullopt, Load::AsTheView},
-        // Other speeds with sound: the sound is stretched to the speed and time follows it.
-        {"progressive at twice the speed, file", Progressive, File, PlaysToEnd, {}, std::nullopt, Load::Raw, 2.0},
-        {"progressive at half the speed, file", Progressive, File, PlaysToEnd, {}, std::nullopt, Load::Raw, 0.5},
     };
     return table;
 }
@@ -630,6 +640,10 @@ void playTable(const std::vector<Case>& table, ns::Nanos limit_ns) {
 
 TEST(MediaMatrix, everyShapeFromEverySourceOpensSeeksAndEndsAsItReallyHappened) {
     playTable(cases(), 90 * ns::kNanosPerSecond);
+}
+
+TEST(MediaMatrix, everyShapeFromAServerWithoutRangesPlaysThroughAndSeeksOrSaysItCannot) {
+    playTable(wholeFileCases(), 90 * ns::kNanosPerSecond);
 }
 
 TEST(MediaMatrix, aSegmentThatNeverComesFailsTheItemOnceItsReadsTimeOut) {
