@@ -45,7 +45,8 @@ function(clipvora_tests name dir)
     endif()
   endforeach()
   # The temporary folder is the suite's own (tests/CMakeLists.txt), checked empty after the run.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing a sanitized test program on a busy machine can take longer than the 5 s default.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "CLIPVORA_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120
       ENVIRONMENT_MODIFICATION "TMPDIR=set:${clipvora_test_tmpdir}" FIXTURES_REQUIRED test_tmpdir)
 endfunction()

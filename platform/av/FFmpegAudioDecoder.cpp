@@ -1,9 +1,11 @@
 #include "platform/av/FFmpegAudioDecoder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/av/AudioBuffer.h"
 #include "platform/av/AudioOutput.h"
+#include "platform/av/FFmpegAudioTempo.h"
 #include "platform/av/FFmpegPacketQueue.h"
 
 extern "C" {
@@ -19,6 +21,8 @@ namespace {
 // seek or a pause leaves nothing stale to hear.
 constexpr ns::Nanos kBuffered_ns = ns::millis(500);
 constexpr int kRate = AudioOutput::kSampleRate;
+// Sound that starts this far from where the stretched sound before it ended starts the stretch over.
+constexpr ns::Nanos kTempoJump_ns = ns::millis(20);
 
 ns::Nanos framesToNanos(std::int64_t frames) { return frames * ns::kNanosPerSecond / kRate; }
 
@@ -35,6 +39,7 @@ FFmpegAudioDecoder::FFmpegAudioDecoder(Stream stream, FFmpegPacketQueue& packets
 
 FFmpegAudioDecoder::~FFmpegAudioDecoder() {
     join();
+    tempo_.reset();
     output_.reset();
     swr_free(&resampler_);
 }
@@ -57,8 +62,9 @@ bool FFmpegAudioDecoder::prepare() {
 }
 
 void FFmpegAudioDecoder::serialChanged(std::uint64_t) {
-    // Sound the resampler still holds belongs before the seek.
+    // Sound the resampler and the stretch still hold belongs before the seek.
     swr_convert(resampler_, nullptr, 0, nullptr, 0);
+    tempo_.reset();
 }
 
 void FFmpegAudioDecoder::deliver(AVFrame* frame, std::uint64_t serial) {
@@ -82,7 +88,34 @@ void FFmpegAudioDecoder::deliver(AVFrame* frame, std::uint64_t serial) {
         samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(skip * AudioBuffer::kChannels));
         at += framesToNanos(static_cast<std::int64_t>(skip));
     }
-    if (!samples.empty()) output_->buffer->push(std::move(samples), at, serial);
+    if (!samples.empty()) play(std::move(samples), at, serial);
+}
+
+void FFmpegAudioDecoder::play(std::vector<std::int16_t> samples, ns::Nanos at_ns, std::uint64_t serial) {
+    const double speed = output_->buffer->speed();
+    if (speed == 1) {
+        tempo_.reset();
+        output_->buffer->push(std::move(samples), at_ns, serial);
+        return;
+    }
+    const auto frames = static_cast<std::int64_t>(samples.size() / AudioBuffer::kChannels);
+    const bool continues = tempo_ && tempo_->speed() == speed && std::abs(at_ns - tempoNextIn_ns_) <= kTempoJump_ns;
+    if (!continues) {
+        if (!tempo_) tempo_ = std::make_unique<FFmpegAudioTempo>(kRate);
+        if (!tempo_->reset(speed)) {
+            tempo_.reset();
+            return;
+        }
+        tempoStart_ns_ = at_ns;
+        tempoFramesOut_ = 0;
+    }
+    tempoNextIn_ns_ = at_ns + framesToNanos(frames);
+    std::vector<std::int16_t> stretched;
+    if (!tempo_->process(samples, &stretched) || stretched.empty()) return;
+    // Each frame that comes out stands for the speed's worth of the media's frames.
+    const auto pts = tempoStart_ns_ + static_cast<ns::Nanos>(static_cast<double>(framesToNanos(tempoFramesOut_)) * speed);
+    tempoFramesOut_ += static_cast<std::int64_t>(stretched.size() / AudioBuffer::kChannels);
+    output_->buffer->push(std::move(stretched), pts, serial, speed);
 }
 
 }  // namespace av

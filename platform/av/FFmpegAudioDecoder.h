@@ -13,12 +13,14 @@ namespace av {
 
 class AudioBuffer;
 class AudioOutput;
+class FFmpegAudioTempo;
 
 // Turns one audio stream's packets into sound on a thread of its own. The thread first takes the
 // process's sound output (opening the device if none is open), so neither the main thread nor the
 // first picture waits for the device; without one, the stream's packets are dropped from then on
 // and nothing plays. Sound is resampled to the output's 16-bit stereo into a buffer the device
-// pulls from. After a seek, sound before the target is dropped. Times are on the item's timeline.
+// pulls from, stretched to the playback speed where it is not 1. After a seek, sound before the
+// target is dropped. Times are on the item's timeline.
 class FFmpegAudioDecoder : public FFmpegDecoderThread {
 public:
     struct Stream {
@@ -39,6 +41,8 @@ private:
     bool prepare() override;
     void serialChanged(std::uint64_t serial) override;
     void deliver(AVFrame* frame, std::uint64_t serial) override;
+    // Hands sound that starts at the time to the buffer, stretched to the buffer's speed.
+    void play(std::vector<std::int16_t> samples, ns::Nanos at_ns, std::uint64_t serial);
 
     const AVRational timeBase_;
     const ns::Nanos start_ns_;
@@ -46,6 +50,12 @@ private:
     Started started_;
     std::unique_ptr<Output> output_;   // decoder thread
     SwrContext* resampler_ = nullptr;  // decoder thread
+    // Decoder thread: the stretch in use, the media time its output started at, how much it has
+    // let out, and where its input should go on (anything else starts it over).
+    std::unique_ptr<FFmpegAudioTempo> tempo_;
+    ns::Nanos tempoStart_ns_ = 0;
+    std::int64_t tempoFramesOut_ = 0;
+    ns::Nanos tempoNextIn_ns_ = -1;
 };
 
 }  // namespace av

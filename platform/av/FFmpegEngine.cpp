@@ -30,8 +30,10 @@ FFmpegEngine::FFmpegEngine(const ns::URL& url, Events events)
 
 FFmpegEngine::~FFmpegEngine() {
     // Steps already posted are disarmed first; the threads stop without the main thread
-    // waiting on a source that does not answer.
+    // waiting on a source that does not answer. The picture shown goes back to its pool while
+    // the pool is sure to be there, so nothing is freed here.
     alive_.reset();
+    shown_.reset();
     FFmpegPipeline::retire(std::move(pipeline_));
 }
 
@@ -48,8 +50,8 @@ FFmpegPipeline::Callbacks FFmpegEngine::pipelineCallbacks() {
     callbacks.opened = [post](FFmpegPipeline::Info info) { post([info](FFmpegEngine& e) { e.opened(info); }); };
     callbacks.failed = [post](std::string error) { post([error](FFmpegEngine& e) { e.fail(error); }); };
     callbacks.loaded = [post](Loaded loaded) { post([loaded](FFmpegEngine& e) { e.loaded(loaded); }); };
-    callbacks.seekLanded = [post](std::uint64_t serial, ns::Nanos at) {
-        post([serial, at](FFmpegEngine& e) { e.landed(serial, at); });
+    callbacks.seekLanded = [post](std::uint64_t serial, ns::Nanos at, bool reached) {
+        post([serial, at, reached](FFmpegEngine& e) { e.landed(serial, at, reached); });
     };
     callbacks.audioStarted = [post](std::shared_ptr<AudioBuffer> audio) {
         post([audio](FFmpegEngine& e) { e.audioStarted(audio); });
@@ -165,9 +167,25 @@ void FFmpegEngine::setRate(double rate) {
 
 Time FFmpegEngine::currentTime() const { return Time::fromNanos(clock_->position_ns()); }
 
-void FFmpegEngine::seek(Time target, std::function<void()> landed) {
+void FFmpegEngine::seek(Time target, std::function<void(bool reached)> landed) {
     ns::Nanos target_ns = std::max<ns::Nanos>(target.nanos(), 0);
     if (end_ns() >= 0) target_ns = std::min(target_ns, end_ns());
+    const std::uint64_t request = ++seekRequest_;
+    if (!seeking_ && target_ns == clock_->position_ns()) {
+        // Already there (the player view's seek to 0 as it loads): what was read from here on is
+        // in hand, and the input is not touched.
+        ended_ = false;
+        landed_ = std::move(landed);
+        updateClock();
+        std::weak_ptr<bool> alive = alive_;
+        ns::dispatch::mainAsync([this, alive, request] {
+            if (!alive.lock() || request != seekRequest_ || !landed_) return;
+            auto done = std::move(landed_);
+            landed_ = nullptr;
+            done(true);
+        });
+        return;
+    }
     const std::uint64_t serial = ++seekSerial_;
     seekTarget_ns_ = target_ns;
     seeking_ = true;
@@ -181,19 +199,21 @@ void FFmpegEngine::seek(Time target, std::function<void()> landed) {
     pipeline_->seek(target_ns, serial);
 }
 
-void FFmpegEngine::landed(std::uint64_t serial, ns::Nanos at_ns) {
+void FFmpegEngine::landed(std::uint64_t serial, ns::Nanos at_ns, bool reached) {
     if (serial != seekSerial_ || !seeking_) return;
     seeking_ = false;
-    // Where the input could not go back to the target, the position is where the picture is;
-    // the data reaches at least that far, whether or not the reader has said so yet.
-    const ns::Nanos position = std::max(seekTarget_ns_, at_ns);
+    // Where the input could not go to the target, playback goes on where the reader went on.
+    // Where the first picture lies after the target (the stream starts later), the position is
+    // where the picture is; the data reaches at least that far, whether or not the reader has
+    // said so yet.
+    const ns::Nanos position = reached ? std::max(seekTarget_ns_, at_ns) : at_ns;
     loaded_.end_ns = std::max(loaded_.end_ns, position);
     clock_->setLimit(-1);
     clock_->set(position, false, rate_);
     updateClock();
     auto done = std::move(landed_);
     landed_ = nullptr;
-    if (done) done();
+    if (done) done(reached);
 }
 
 void FFmpegEngine::cancelLoading() {

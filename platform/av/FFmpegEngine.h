@@ -26,7 +26,7 @@ public:
 
     void setRate(double rate) override;
     Time currentTime() const override;
-    void seek(Time target, std::function<void()> landed) override;
+    void seek(Time target, std::function<void(bool reached)> landed) override;
     void cancelLoading() override;
     std::shared_ptr<const VideoPicture> videoFrame(ns::Nanos now) override;
 
@@ -40,7 +40,7 @@ private:
     void opened(const FFmpegPipeline::Info& info);
     void openFailed(const std::string& error);
     void loaded(const Loaded& loaded);
-    void landed(std::uint64_t serial, ns::Nanos at_ns);
+    void landed(std::uint64_t serial, ns::Nanos at_ns, bool reached);
     void audioStarted(std::shared_ptr<AudioBuffer> audio);
 
     bool running() const;
@@ -71,9 +71,10 @@ private:
     double rate_ = 0;
     ns::Nanos duration_ns_ = -1;  // -1 while unknown or indefinite
     Loaded loaded_;               // of the current serial
-    std::uint64_t seekSerial_ = 0;
+    std::uint64_t seekSerial_ = 0;   // the pipeline's: one per seek that reads anew
+    std::uint64_t seekRequest_ = 0;  // one per seek asked for
     ns::Nanos seekTarget_ns_ = 0;
-    std::function<void()> landed_;
+    std::function<void(bool reached)> landed_;
     std::uint64_t checkGeneration_ = 0;
     std::shared_ptr<const VideoPicture> shown_;
 };

@@ -1,7 +1,9 @@
 #include "platform/av/FFmpegPipeline.h"
 
 #include <algorithm>
+#include <sstream>
 #include <utility>
+#include <vector>
 
 #include "platform/av/AudioBuffer.h"
 #include "platform/av/FFmpegAudioDecoder.h"
@@ -18,8 +20,16 @@ constexpr std::size_t kMaxQueuedBytes = 16 * 1024 * 1024;
 constexpr ns::Nanos kLoadedReportStep_ns = ns::millis(250);
 // Input that ends this much short of the length the container states was cut off.
 constexpr ns::Nanos kTruncationTolerance_ns = ns::millis(500);
-// How long retiring waits for the threads before it leaves the joining to a thread of its own.
-constexpr auto kRetireWait = std::chrono::milliseconds(50);
+// A keyframe stamped this little after a seek's target is the target's own picture.
+constexpr ns::Nanos kKeyframeSlack_ns = ns::millis(1);
+// Where the demuxer's seek lands after the target's keyframe (an input without an index, a
+// playlist that starts at the segment's next keyframe), the reader tries this much earlier, then
+// twice as much, until it reads a keyframe at or before the target.
+constexpr ns::Nanos kFirstStepBack_ns = ns::seconds(1);
+// Sound that starts this much later than where the sound before it ended means data is missing
+// from the middle of the input: an input read across pieces (a playlist's segments, a stream
+// that may jump) does not say so itself when one of them broke off.
+constexpr ns::Nanos kGapTolerance_ns = ns::millis(150);
 
 using ffmpeg::toNanos;
 
@@ -35,6 +45,10 @@ struct FFmpegPipeline::Context {
     ffmpeg::CodecPtr audio;
     ns::Nanos start_ns = 0;
     ns::Nanos duration_ns = -1;
+    // Where the stream watched for holes (the sound, else the pictures) has its next packet due;
+    // -1 after a seek or before the first packet. Watched only in inputs read across pieces.
+    int watchedIndex = -1;
+    ns::Nanos watchedNext_ns = -1;
 };
 
 FFmpegPipeline::FFmpegPipeline(const ns::URL& url, Callbacks callbacks, std::shared_ptr<FrameQueue> frames)
@@ -75,15 +89,11 @@ void FFmpegPipeline::wakeDemuxer() {
     wake_.notify_all();
 }
 
-bool FFmpegPipeline::waitStopped() {
-    std::unique_lock lock(mutex_);
-    return wake_.wait_for(lock, kRetireWait, [&] { return runningThreads_ == 0; });
-}
-
 void FFmpegPipeline::retire(std::unique_ptr<FFmpegPipeline> pipeline) {
     if (!pipeline) return;
     pipeline->abort();
-    if (pipeline->waitStopped()) return;  // the threads are done: joining them takes no time
+    // Even threads that stop at once leave codecs, picture buffers and the input to free, which
+    // takes long enough under load to be felt on the main thread.
     std::thread([p = std::move(pipeline)]() mutable { p.reset(); }).detach();
 }
 
@@ -161,6 +171,7 @@ bool FFmpegPipeline::open() {
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
         ctx_->duration_ns = toNanos(format->duration, AVRational{1, AV_TIME_BASE});
     }
+    if (format->iformat->flags & AVFMT_TS_DISCONT) ctx_->watchedIndex = ctx_->audio ? ctx_->audioIndex : ctx_->videoIndex;
     Info info;
     info.duration_ns = ctx_->duration_ns;
     if (ctx_->video) {
@@ -182,7 +193,12 @@ void FFmpegPipeline::startDecoders() {
                                      ffmpeg::displayRotation(stream)};
         videoDecoder_ = std::make_unique<FFmpegVideoDecoder>(
             std::move(s), videoPackets_, frames_, target, [this](std::uint64_t serial, ns::Nanos at) {
-                if (!aborted_ && callbacks_.seekLanded) callbacks_.seekLanded(serial, at);
+                bool reached = true;
+                {
+                    std::lock_guard lock(mutex_);
+                    reached = reachedLocked(serial);
+                }
+                if (!aborted_ && callbacks_.seekLanded) callbacks_.seekLanded(serial, at, reached);
             });
     } else {
         videoPackets_.discard();
@@ -240,16 +256,109 @@ FFmpegPipeline::Work FFmpegPipeline::waitForWork(bool inputDone, bool saidReadin
     return aborted_ ? Work::Abort : Work::Seek;
 }
 
-void FFmpegPipeline::performSeek(ns::Nanos target_ns, std::uint64_t serial) {
-    const std::int64_t at = (target_ns + ctx_->start_ns) / 1000;  // AV_TIME_BASE is microseconds
-    // The keyframe at or before the target; failing that, any position near it. Where the input
-    // cannot seek at all the reader goes on from where it is, and the landing says where that is.
-    if (avformat_seek_file(ctx_->format.get(), -1, INT64_MIN, at, at, 0) < 0) {
-        avformat_seek_file(ctx_->format.get(), -1, INT64_MIN, at, INT64_MAX, 0);
-    }
+bool FFmpegPipeline::seekDemuxer(ns::Nanos at_ns) {
+    const std::int64_t at = (at_ns + ctx_->start_ns) / 1000;  // AV_TIME_BASE is microseconds
+    // The keyframe at or before the time; failing that, any position near it.
+    return avformat_seek_file(ctx_->format.get(), -1, INT64_MIN, at, at, 0) >= 0 ||
+           avformat_seek_file(ctx_->format.get(), -1, INT64_MIN, at, INT64_MAX, 0) >= 0;
+}
+
+bool FFmpegPipeline::seekWanted() {
+    std::lock_guard lock(mutex_);
+    return seekTarget_ns_.has_value();
+}
+
+void FFmpegPipeline::performSeek(ns::Nanos target_ns, std::uint64_t serial, Loaded& loaded) {
+    const ns::Nanos readTo_ns = loaded.end_ns;
     videoPackets_.flush();
     audioPackets_.flush();
-    if (!videoDecoder_ && !aborted_ && callbacks_.seekLanded) callbacks_.seekLanded(serial, target_ns);
+    ctx_->watchedNext_ns = -1;
+    loaded.start_ns = loaded.end_ns = target_ns;
+    if (!videoDecoder_) {
+        // Sound alone starts anywhere: its decoder drops what lies before the target.
+        if (!seekDemuxer(target_ns)) {
+            goOnFrom(readTo_ns, serial);
+            loaded.start_ns = loaded.end_ns = readTo_ns;
+            if (!aborted_ && callbacks_.seekLanded) callbacks_.seekLanded(serial, readTo_ns, false);
+            return;
+        }
+        if (!aborted_ && callbacks_.seekLanded) callbacks_.seekLanded(serial, target_ns, true);
+        return;
+    }
+    // Pictures decode only forward from a keyframe. A demuxer with an index lands on the one at
+    // or before the target at once; one without (MPEG-TS, a playlist) may land after it, and the
+    // reader then starts further back until what it reads first is such a keyframe.
+    for (ns::Nanos back = 0;; back = back == 0 ? kFirstStepBack_ns : back * 2) {
+        const ns::Nanos from = std::max<ns::Nanos>(target_ns - back, 0);
+        const Scan scan = seekDemuxer(from) ? scanToKeyframe(target_ns, loaded) : Scan::Unreadable;
+        if (scan == Scan::Unreadable) {
+            goOnFrom(readTo_ns, serial);
+            loaded.start_ns = loaded.end_ns = readTo_ns;
+            return;
+        }
+        if (scan != Scan::Missed) return;
+        if (from == 0) break;
+    }
+    // A demuxer that finds times by searching the bytes may miss the very first keyframe; the
+    // first byte of the input holds it.
+    const bool byBytes = !(ctx_->format->iformat->flags & AVFMT_NO_BYTE_SEEK) &&
+                         avformat_seek_file(ctx_->format.get(), -1, 0, 0, 0, AVSEEK_FLAG_BYTE) >= 0;
+    if (byBytes && scanToKeyframe(target_ns, loaded) != Scan::Missed) return;
+    // No keyframe at or before the target anywhere the demuxer goes (a stream that starts with
+    // pictures that need earlier ones): decoding starts at the first one there is.
+    seekDemuxer(0);
+}
+
+void FFmpegPipeline::goOnFrom(ns::Nanos resume_ns, std::uint64_t serial) {
+    // Forward from the place the reader had come to takes no going back in the input. Where even
+    // that fails, the reader simply reads on.
+    const std::int64_t at = (resume_ns + ctx_->start_ns) / 1000;
+    avformat_seek_file(ctx_->format.get(), -1, at, at, INT64_MAX, 0);
+    std::lock_guard lock(mutex_);
+    unreachedSerial_ = serial;
+    if (serial == seekSerial_) serialTarget_ns_ = resume_ns;
+}
+
+FFmpegPipeline::Scan FFmpegPipeline::scanToKeyframe(ns::Nanos target_ns, Loaded& loaded) {
+    AVFormatContext* format = ctx_->format.get();
+    // Sound read before the keyframe is kept until the keyframe decides, where it reaches past
+    // the target (sound is stored a little ahead of or behind the pictures).
+    std::vector<AVPacket*> sound;
+    AVPacket* packet = av_packet_alloc();
+    Scan scan = Scan::Missed;
+    while (true) {
+        if (aborted_ || seekWanted()) {
+            scan = Scan::Interrupted;
+            break;
+        }
+        const int read = av_read_frame(format, packet);
+        if (read < 0) {
+            // At the end the keyframe lies further back; an error says the input cannot be read here.
+            if (read != AVERROR_EOF) scan = Scan::Unreadable;
+            break;
+        }
+        const AVStream* stream = format->streams[packet->stream_index];
+        const ns::Nanos pts = toNanos(packet->pts, stream->time_base);
+        const ns::Nanos at = pts < 0 ? -1 : pts - ctx_->start_ns;
+        if (packet->stream_index == ctx_->audioIndex) {
+            const ns::Nanos length = std::max<ns::Nanos>(toNanos(packet->duration, stream->time_base), 0);
+            if (at < 0 || at + length > target_ns) {
+                sound.push_back(av_packet_alloc());
+                av_packet_move_ref(sound.back(), packet);
+            }
+        } else if (packet->stream_index == ctx_->videoIndex && (packet->flags & AV_PKT_FLAG_KEY)) {
+            if (at <= target_ns + kKeyframeSlack_ns) {
+                queuePacket(packet, loaded);
+                for (AVPacket* p : sound) queuePacket(p, loaded);
+                scan = Scan::Found;
+            }
+            break;
+        }
+        av_packet_unref(packet);
+    }
+    for (AVPacket*& p : sound) av_packet_free(&p);
+    av_packet_free(&packet);
+    return scan;
 }
 
 FFmpegPipeline::Loaded::Input FFmpegPipeline::endOfInput(int code, ns::Nanos loadedEnd_ns, std::string* error) const {
@@ -294,8 +403,7 @@ void FFmpegPipeline::readLoop() {
                 loaded.serial = seekSerial_;
                 seekTarget_ns_.reset();
             }
-            performSeek(target, loaded.serial);
-            loaded.start_ns = loaded.end_ns = target;
+            performSeek(target, loaded.serial, loaded);
             loaded.input = Loaded::Input::Reading;
             loaded.error.clear();
             reportedEnd_ns = -1;
@@ -313,12 +421,36 @@ void FFmpegPipeline::readLoop() {
             report(end);
             continue;
         }
+        if (!continues(packet)) {
+            av_packet_unref(packet);
+            inputDone = true;
+            std::ostringstream why;
+            why.precision(2);
+            why << std::fixed << "the media has a hole: data after " << ns::toSeconds(loaded.end_ns) << " s is missing";
+            loaded.error = why.str();
+            videoPackets_.put(nullptr, loaded.serial);
+            audioPackets_.put(nullptr, loaded.serial);
+            report(Loaded::Input::Failed);
+            continue;
+        }
         queuePacket(packet, loaded);
         if (loaded.end_ns - reportedEnd_ns >= kLoadedReportStep_ns) {
             report(waitedForRoom ? Loaded::Input::Satisfied : Loaded::Input::Reading);
         }
     }
     av_packet_free(&packet);
+}
+
+bool FFmpegPipeline::continues(const AVPacket* packet) {
+    if (packet->stream_index != ctx_->watchedIndex) return true;
+    const AVStream* stream = ctx_->format->streams[packet->stream_index];
+    const std::int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (stamp == AV_NOPTS_VALUE) return true;
+    const ns::Nanos at = toNanos(stamp, stream->time_base);
+    const ns::Nanos expected = ctx_->watchedNext_ns;
+    if (expected >= 0 && at > expected + kGapTolerance_ns) return false;
+    ctx_->watchedNext_ns = at + std::max<ns::Nanos>(toNanos(packet->duration, stream->time_base), 0);
+    return true;
 }
 
 void FFmpegPipeline::queuePacket(AVPacket* packet, Loaded& loaded) {

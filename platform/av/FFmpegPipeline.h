@@ -51,7 +51,9 @@ public:
         std::function<void(Info)> opened;
         std::function<void(std::string error)> failed;  // the input did not open
         std::function<void(Loaded)> loaded;
-        std::function<void(std::uint64_t serial, ns::Nanos landed_ns)> seekLanded;
+        // reached is false when the input could not go to the target and reading went on from
+        // where it was: landed_ns is then where playback can go on.
+        std::function<void(std::uint64_t serial, ns::Nanos landed_ns, bool reached)> seekLanded;
         // Sound plays through the device from this buffer, whose pace may drive the clock.
         std::function<void(std::shared_ptr<AudioBuffer>)> audioStarted;
     };
@@ -69,18 +71,20 @@ public:
     // Stops every thread soon, also one blocked in network input (through FFmpeg's interrupt
     // callback); no callback follows.
     void abort();
-    // Aborts and lets the pipeline go without waiting on the caller's thread for longer than a
-    // moment: threads that have not stopped by then are joined on a thread of their own.
+    // Aborts and lets the pipeline go without waiting on the caller's thread: its threads are
+    // joined, and everything it holds (decoders, picture buffers, the input) freed, on a thread
+    // of their own.
     static void retire(std::unique_ptr<FFmpegPipeline> pipeline);
 
 private:
     struct Context;
     enum class Work { Read, Report, Seek, Abort };
+    // What reading from a place found before the first keyframe: one at or before the target, one
+    // after it (or the end), an error (the input cannot be read there), or a newer seek or abort.
+    enum class Scan { Found, Missed, Unreadable, Interrupted };
 
     void threadFinished();
     void wakeDemuxer();
-    // Waits a moment for every thread to finish; whether they did.
-    bool waitStopped();
     void demuxLoop();
     bool open();
     void startDecoders();
@@ -90,8 +94,23 @@ private:
     // or the pipeline is aborted; notes whether it slept because the decoders had enough.
     Work waitForWork(bool inputDone, bool saidReading, bool& waitedForRoom);
     bool needsMoreLocked() const;
-    void performSeek(ns::Nanos target_ns, std::uint64_t serial);
+    // Brings the reader to the keyframe at or before the target (decoding goes forward from
+    // there), or, where the input cannot go there, on from where it was.
+    void performSeek(ns::Nanos target_ns, std::uint64_t serial, Loaded& loaded);
+    // Asks the demuxer for the keyframe at or before the time (item time); false when it cannot.
+    bool seekDemuxer(ns::Nanos at_ns);
+    // Reads on to the first video keyframe: found when it lies at or before the target, its
+    // packet and the sound that reaches past the target then queued.
+    Scan scanToKeyframe(ns::Nanos target_ns, Loaded& loaded);
+    bool seekWanted();
+    // A seek the input cannot do: reading goes on from where it was, with the keyframe at or
+    // after that place, and the landing says the target was not reached.
+    void goOnFrom(ns::Nanos resume_ns, std::uint64_t serial);
+    bool reachedLocked(std::uint64_t serial) const { return serial != unreachedSerial_; }
     void queuePacket(AVPacket* packet, Loaded& loaded);
+    // Whether the packet follows the one before it in its stream without a hole (data missing
+    // from the middle, as where a playlist's segment broke off); notes where it ends.
+    bool continues(const AVPacket* packet);
     // Whether a failed read is the real end of the input or the input broke off.
     Loaded::Input endOfInput(int code, ns::Nanos loadedEnd_ns, std::string* error) const;
     ns::Nanos targetFor(std::uint64_t serial);
@@ -112,6 +131,7 @@ private:
     std::uint64_t seekSerial_ = 0;             // the newest serial asked for
     bool reportWanted_ = false;
     ns::Nanos serialTarget_ns_ = 0;            // the newest serial's target
+    std::uint64_t unreachedSerial_ = 0;        // a serial whose target the input could not reach
     std::shared_ptr<AudioBuffer> audio_;
     int runningThreads_ = 0;
     std::thread demuxer_;

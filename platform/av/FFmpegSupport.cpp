@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/av/FFmpegRemoteInput.h"
+
 extern "C" {
 #include <libavutil/display.h>
 }
@@ -41,6 +43,13 @@ std::string remoteAddress(const ns::URL& url) {
 }
 
 }  // namespace
+
+void FormatCloser::operator()(AVFormatContext* c) const {
+    // An input of our own is ours to close, after the demuxer is done with it.
+    AVIOContext* own = (c->flags & AVFMT_FLAG_CUSTOM_IO) ? c->pb : nullptr;
+    avformat_close_input(&c);
+    closeRemoteInput(own);
+}
 
 ns::Nanos toNanos(std::int64_t ts, AVRational tb) {
     if (ts == AV_NOPTS_VALUE) return -1;
@@ -82,15 +91,26 @@ FormatPtr openInput(const ns::URL& url, std::string* error, const std::atomic<bo
     av_dict_set(&options, "protocol_whitelist", protocols, 0);
     // A stalled server gives up after this many microseconds rather than hanging the caller.
     av_dict_set(&options, "rw_timeout", "15000000", 0);
+    // A playlist's segments come one at a time: with a second connection fetching ahead, a segment
+    // that stalls is tried again after each time-out instead of failing at the first.
+    av_dict_set(&options, "http_multiple", "0", 0);
     // The input is opened here rather than by the demuxer, so its read error outlives a failed
-    // open: a demuxer that meets a cut or timed-out connection says only that the data is invalid.
+    // open (a demuxer that meets a cut or timed-out connection says only that the data is
+    // invalid), and so that a remote one goes through our own layer, which can always go back.
+    const bool remote = protocols == kRemoteProtocols;
     AVIOContext* input = nullptr;
     AVDictionary* inputOptions = nullptr;
     av_dict_copy(&inputOptions, options, 0);
-    int opened = avio_open2(&input, address.c_str(), AVIO_FLAG_READ, &raw->interrupt_callback, &inputOptions);
+    int opened = 0;
+    if (remote) {
+        input = openRemoteInput(address, raw->interrupt_callback, &inputOptions, &opened);
+    } else {
+        opened = avio_open2(&input, address.c_str(), AVIO_FLAG_READ, &raw->interrupt_callback, &inputOptions);
+    }
     av_dict_free(&inputOptions);
-    if (opened >= 0) {
+    if (input) {
         raw->pb = input;
+        raw->flags |= AVFMT_FLAG_CUSTOM_IO;
         opened = avformat_open_input(&raw, address.c_str(), nullptr, &options);
     } else {
         avformat_free_context(raw);
@@ -98,11 +118,16 @@ FormatPtr openInput(const ns::URL& url, std::string* error, const std::atomic<bo
     av_dict_free(&options);
     if (opened < 0) {
         const int readError = input && input->error < 0 ? input->error : 0;
-        avio_closep(&input);
+        if (remote) {
+            closeRemoteInput(input);
+        } else {
+            avio_closep(&input);
+        }
         return fail("cannot open the media: " + errorText(readError ? readError : opened));
     }
-    // From here the input closes with the format, as one the demuxer opened would.
-    raw->flags &= ~AVFMT_FLAG_CUSTOM_IO;
+    // A local input closes with the format, as one the demuxer opened would; a remote one is
+    // ours to close (FormatCloser).
+    if (!remote) raw->flags &= ~AVFMT_FLAG_CUSTOM_IO;
     FormatPtr format(raw);
     if (avformat_find_stream_info(format.get(), nullptr) < 0) return fail("cannot read the media's streams");
     return format;

@@ -20,7 +20,7 @@ extern "C" {
 namespace av::ffmpeg {
 
 struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext* c) const;
 };
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 

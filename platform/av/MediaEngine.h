@@ -38,9 +38,11 @@ public:
     virtual void setRate(double rate) = 0;
     // The playback position, read on the main thread.
     virtual Time currentTime() const = 0;
-    // Moves the position; landed runs on the main queue once the position is there. A later seek
-    // replaces an earlier one, whose landed callback then never runs.
-    virtual void seek(Time target, std::function<void()> landed) = 0;
+    // Moves the position; landed runs on the main queue once the seek is over: reached is true
+    // when the position is at the target, false when the input could not go there and playback
+    // goes on from where it could. A later seek replaces an earlier one, whose landed callback
+    // then never runs.
+    virtual void seek(Time target, std::function<void(bool reached)> landed) = 0;
     // Stops reading the source; nothing more is loaded or reported.
     virtual void cancelLoading() = 0;
     // The newest picture due at the playback position, or nothing before the first one. The

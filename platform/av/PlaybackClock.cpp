@@ -12,6 +12,8 @@ void PlaybackClock::anchorLocked(ns::Nanos position_ns) {
     anchorTime_ns_ = clock_->now();
     if (audio_) {
         audio_->restartAt(position_ns);
+        // A pause keeps the speed the sound is stretched to.
+        if (rate_ > 0) audio_->setSpeed(rate_);
         audio_->setRunning(running_);
     }
 }

@@ -134,16 +134,16 @@ void Player::seekToTime(Time time, SeekCompletion completion) {
     const std::uint64_t id = ++seekSerial_;
     pendingSeek_ = PendingSeek{id, std::move(completion)};
     std::weak_ptr<Player> weak = weak_from_this();
-    engine_->seek(time, [weak, id] {
-        if (const auto self = weak.lock()) self->seekLanded(id);
+    engine_->seek(time, [weak, id](bool reached) {
+        if (const auto self = weak.lock()) self->seekLanded(id, reached);
     });
 }
 
 void Player::cancelPendingSeeks() { finishPendingSeek(false); }
 
-void Player::seekLanded(std::uint64_t seekId) {
+void Player::seekLanded(std::uint64_t seekId, bool reached) {
     if (!pendingSeek_ || pendingSeek_->id != seekId) return;
-    finishPendingSeek(true);
+    finishPendingSeek(reached);
     // Time jumped: observers hear of it now rather than at their next tick (unless a tick
     // during the seek already told them).
     const Time now = currentTime();

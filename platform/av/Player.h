@@ -40,7 +40,8 @@ public:
     Time currentTime() const;
     void seekToTime(Time time) { seekToTime(time, nullptr); }
     // The completion runs on the main queue: finished is true when the position arrived, false
-    // when a later seek, cancelPendingSeeks, a failure or a new item came first.
+    // when a later seek, cancelPendingSeeks, a failure or a new item came first, or when the input
+    // could not go there (playback then goes on from where it could).
     void seekToTime(Time time, SeekCompletion completion);
     void cancelPendingSeeks();
 
@@ -61,7 +62,7 @@ private:
     void engineReady(Time duration, PresentationSize size);
     void engineFailed(const std::string& error);
     void enginePlayedToEnd();
-    void seekLanded(std::uint64_t seekId);
+    void seekLanded(std::uint64_t seekId, bool reached);
     void finishPendingSeek(bool finished);
     void tick(const std::weak_ptr<TimeObserver>& observer);
 

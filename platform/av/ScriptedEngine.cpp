@@ -93,7 +93,7 @@ void ScriptedEngine::setRate(double rate) {
 
 Time ScriptedEngine::currentTime() const { return Time::fromNanos(position_ns()); }
 
-void ScriptedEngine::seek(Time target, std::function<void()> landed) {
+void ScriptedEngine::seek(Time target, std::function<void(bool reached)> landed) {
     if (seekHook_) seekHook_(target);
     ns::Nanos target_ns = std::max<ns::Nanos>(target.nanos(), 0);
     if (media_.duration.isNumeric()) target_ns = std::min(target_ns, media_.duration.nanos());
@@ -114,7 +114,7 @@ void ScriptedEngine::land(std::uint64_t seekId) {
     rescheduleEnd();
     auto landed = std::move(landed_);
     landed_ = nullptr;
-    if (landed) landed();
+    if (landed) landed(true);
 }
 
 void ScriptedEngine::rescheduleEnd() {

@@ -21,7 +21,7 @@ public:
 
     void setRate(double rate) override;
     Time currentTime() const override;
-    void seek(Time target, std::function<void()> landed) override;
+    void seek(Time target, std::function<void(bool reached)> landed) override;
     void cancelLoading() override;
     std::shared_ptr<const VideoPicture> videoFrame(ns::Nanos now) override;
 
@@ -50,7 +50,7 @@ private:
     ns::Nanos anchorTime_ns_ = 0;      // on the main loop's clock
     bool seeking_ = false;
     std::uint64_t seekId_ = 0;
-    std::function<void()> landed_;
+    std::function<void(bool reached)> landed_;
     std::uint64_t endGeneration_ = 0;
 };
 

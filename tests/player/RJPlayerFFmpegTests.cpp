@@ -44,18 +44,30 @@ struct FinishedPlays {
     ~FinishedPlays() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 };
 
+// The player's bundle and a home container whose Documents folder holds clips the app saved.
+struct SavedClips {
+    playertest::PlayerBundle bundle{30};
+    testsupport::TempDir home;
+    testsupport::ScopedEnv homeEnv{"CLIPVORA_HOME", home.str()};
+    std::filesystem::path dir = home.path() / "Documents";
+
+    SavedClips() { std::filesystem::create_directories(dir); }
+    bool save(const std::string& name, const mediagen::TestMp4Options& options) {
+        std::string error;
+        const bool written = mediagen::writeTestMp4(dir / name, options, &error);
+        if (!written) ADD_FAILURE() << name << ": " << error;
+        return written;
+    }
+};
+
 // A one-second clip played to its end in a card-sized player: from the path of a file the app
 // saved in its container and from a loopback address, also one whose scheme is in capitals.
 TEST(RJPlayerFFmpeg, playsAGeneratedClipToItsEndFromAFileAndFromALoopbackAddress) {
-    playertest::PlayerBundle bundle(30);
-    testsupport::TempDir home;
-    testsupport::ScopedEnv homeEnv("CLIPVORA_HOME", home.str());
-    const auto dir = home.path() / "Documents";
-    std::filesystem::create_directories(dir);
+    SavedClips saved;
+    const auto& dir = saved.dir;
     mediagen::TestMp4Options options;
     options.durationSeconds = 1.0;
-    std::string error;
-    ASSERT_TRUE(mediagen::writeTestMp4(dir / "one.mp4", options, &error)) << error;
+    ASSERT_TRUE(saved.save("one.mp4", options));
 
     LoopbackServer server(dir.string());
     ASSERT_GT(server.port, 0);
@@ -111,6 +123,27 @@ TEST(RJPlayerFFmpeg, aVideoWhoseConnectionBreaksOffNeverPostsTheFinishedPlay) {
     EXPECT_EQ(finished.count, 0);
     EXPECT_EQ(player->alpha(), 1) << "what came was shown";
     EXPECT_LT(player->currentTime(), 1.9);
+    player->releaseVKPlayer();
+}
+
+// An MPEG-TS clip has no index to find a keyframe by time: the seek to 0 the view makes as it
+// loads still starts playback at the first picture, not at the next keyframe 4 s on.
+TEST(RJPlayerFFmpeg, anMpegTsClipWithSparseKeyframesStartsAtItsFirstPicture) {
+    SavedClips saved;
+    mediagen::TestMp4Options options;
+    options.durationSeconds = 6.0;
+    options.keyframeSeconds = 4.0;
+    options.container = mediagen::Container::MpegTs;
+    ASSERT_TRUE(saved.save("sparse.ts", options));
+    RealMainLoop main;
+    auto player = RJPlayer::initWithFrame({0, 0, 320, 180}, (saved.dir / "sparse.ts").string());
+    // Held at the start the view loaded it at, so the picture shown is the first one there is.
+    player->player()->pause();
+    std::shared_ptr<const av::VideoPicture> first;
+
+    ASSERT_TRUE(main.runUntil([&] { return (first = player->player()->currentVideoFrame(main.loop().now())) != nullptr; }));
+
+    EXPECT_LT(ns::toSeconds(first->pts_ns), 0.05);
     player->releaseVKPlayer();
 }
 

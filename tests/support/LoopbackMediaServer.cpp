@@ -108,15 +108,22 @@ void LoopbackMediaServer::serve(int client) {
         if (const auto at = head->find(rangeHeader); at != std::string::npos) {
             request.rangeStart = std::stoul(head->substr(at + rangeHeader.size()));
         }
+        bool again = false;
         {
             std::lock_guard lock(mutex_);
             ++requests_;
+            again = std::find(served_.begin(), served_.end(), request.path) != served_.end();
+            served_.push_back(request.path);
         }
         changed_.notify_all();
-        if (behaviour_.neverAnswers) {
+        const bool applies = !behaviour_.only || request.path == "/" + *behaviour_.only;
+        if (applies && behaviour_.neverAnswers) {
             keepSilent(client);
+        } else if (applies && behaviour_.once && again) {
+            const std::string missing = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            sendAll(client, missing.data(), missing.size());
         } else {
-            reply(client, request);
+            reply(client, request, applies ? behaviour_ : Behaviour{});
         }
     }
     std::lock_guard lock(mutex_);
@@ -136,16 +143,16 @@ void LoopbackMediaServer::keepSilent(int client) {
     changed_.notify_all();
 }
 
-bool LoopbackMediaServer::reply(int client, const Request& request) {
+bool LoopbackMediaServer::reply(int client, const Request& request, const Behaviour& behaviour) {
     const auto bytes = request.path.find("..") == std::string::npos ? fileBytes(dir_ / request.path.substr(1)) : std::nullopt;
     if (!bytes) {
         const std::string missing = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         return sendAll(client, missing.data(), missing.size());
     }
     const std::size_t total = bytes->size();
-    const std::size_t start = behaviour_.ranges ? std::min(request.rangeStart.value_or(0), total) : 0;
+    const std::size_t start = behaviour.ranges ? std::min(request.rangeStart.value_or(0), total) : 0;
     std::ostringstream head;
-    if (!behaviour_.ranges) {
+    if (!behaviour.ranges) {
         head << "HTTP/1.0 200 OK\r\n";
     } else if (request.rangeStart) {
         head << "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " << start << "-" << (total ? total - 1 : 0) << "/"
@@ -153,18 +160,18 @@ bool LoopbackMediaServer::reply(int client, const Request& request) {
     } else {
         head << "HTTP/1.1 200 OK\r\n";
     }
-    if (behaviour_.ranges) head << "Accept-Ranges: bytes\r\n";
+    if (behaviour.ranges) head << "Accept-Ranges: bytes\r\n";
     head << "Content-Type: application/octet-stream\r\nContent-Length: " << total - start
          << "\r\nConnection: close\r\n\r\n";
     std::size_t end = total;
-    if (behaviour_.cutAfterFraction) end = std::max(start, static_cast<std::size_t>(total * *behaviour_.cutAfterFraction));
+    if (behaviour.cutAfterFraction) end = std::max(start, static_cast<std::size_t>(total * *behaviour.cutAfterFraction));
     const std::string headText = head.str();
-    return sendAll(client, headText.data(), headText.size()) && sendPaced(client, bytes->substr(start, end - start));
+    return sendAll(client, headText.data(), headText.size()) && sendPaced(client, bytes->substr(start, end - start), behaviour.bytesPerSecond);
 }
 
-bool LoopbackMediaServer::sendPaced(int client, const std::string& bytes) {
-    if (behaviour_.bytesPerSecond == 0) return sendAll(client, bytes.data(), bytes.size());
-    const auto perChunk = std::chrono::nanoseconds(std::chrono::seconds(1)) * kPacedChunk / behaviour_.bytesPerSecond;
+bool LoopbackMediaServer::sendPaced(int client, const std::string& bytes, std::size_t bytesPerSecond) {
+    if (bytesPerSecond == 0) return sendAll(client, bytes.data(), bytes.size());
+    const auto perChunk = std::chrono::nanoseconds(std::chrono::seconds(1)) * kPacedChunk / bytesPerSecond;
     for (std::size_t at = 0; at < bytes.size(); at += kPacedChunk) {
         if (!sendAll(client, bytes.data() + at, std::min(kPacedChunk, bytes.size() - at))) return false;
         // The server's pace, not a wait of the test: the client sees data trickle in.

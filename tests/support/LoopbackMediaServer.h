@@ -15,7 +15,9 @@ namespace testsupport {
 // Serves the files of one directory on 127.0.0.1 the way servers in the wild do, from a raw
 // socket so every detail of the reply is the test's: one that answers byte ranges, a plain
 // HTTP/1.0 static server that ignores them, one slower than the video, one that cuts the
-// connection part way through the body, and one that never answers at all.
+// connection part way through the body, one that never answers at all, and one that serves a
+// file only once. The behaviour may be limited to one file (a playlist's segment), the others
+// then served plainly.
 class LoopbackMediaServer {
 public:
     struct Behaviour {
@@ -23,6 +25,8 @@ public:
         std::size_t bytesPerSecond = 0;              // 0: as fast as the socket takes it
         std::optional<double> cutAfterFraction = std::nullopt;  // the connection closes at this share of the file
         bool neverAnswers = false;                   // reads the request and keeps silent until the client hangs up
+        bool once = false;                           // a file asked for again is not found
+        std::optional<std::string> only = std::nullopt;  // the file the behaviour is for (all when unset)
     };
 
     LoopbackMediaServer(std::filesystem::path dir, Behaviour behaviour);
@@ -48,8 +52,8 @@ private:
     void acceptLoop();
     void serve(int client);
     void keepSilent(int client);
-    bool reply(int client, const Request& request);
-    bool sendPaced(int client, const std::string& bytes);
+    bool reply(int client, const Request& request, const Behaviour& behaviour);
+    bool sendPaced(int client, const std::string& bytes, std::size_t bytesPerSecond);
     bool sendAll(int client, const char* data, std::size_t size);
     // Waits for the given time unless the server stops first; false once stopping.
     bool pause(std::chrono::nanoseconds span);
@@ -65,6 +69,7 @@ private:
     bool stopped_ = false;
     int requests_ = 0;
     int hangUps_ = 0;
+    std::vector<std::string> served_;  // paths served so far (for once)
     std::vector<int> clients_;
     std::vector<std::thread> handlers_;
 };

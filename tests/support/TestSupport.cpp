@@ -188,6 +188,8 @@ void DescriptorStarvation::end() {
     limit.rlim_cur = static_cast<rlim_t>(usual_);
     ::setrlimit(RLIMIT_NOFILE, &limit);
     starved_ = false;
+}
+
 std::vector<std::string> environmentWith(const std::map<std::string, std::optional<std::string>>& settings) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "platform/av/AssetImageGenerator.h"
 #include "platform/av/AudioOutput.h"
 #include "platform/av/FFmpegEngine.h"
+#include "platform/av/FFmpegPipeline.h"
+#include "platform/av/FrameQueue.h"
+#include "platform/av/PlaybackClock.h"
 #include "platform/av/Player.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -202,6 +208,27 @@ TEST(FFmpegPlayback, releasingAPlayerNeverWaitsForAServerThatDoesNotAnswer) {
     EXPECT_TRUE(silent.waitForHangUps(1, std::chrono::seconds(5)));
 }
 
+// The player view seeks to 0 as it loads an address. From a server that sends only whole files
+// that seek costs no second request: the reader is there already.
+TEST(FFmpegPlayback, aSeekToWhereTheReaderIsLeavesTheInputAlone) {
+    testsupport::TempDir dir;
+    mediagen::TestMp4Options options;
+    options.container = mediagen::Container::Mp4Faststart;  // nothing to go back for while it opens
+    std::string error;
+    ASSERT_TRUE(mediagen::writeTestMp4(dir.path() / "clip.mp4", options, &error)) << error;
+    testsupport::LoopbackMediaServer whole(dir.path(), {.ranges = false});
+    Playback p(PlayerItem::playerItemWithURL(*ns::URL::URLWithString(whole.url("clip.mp4"))));
+    std::optional<bool> finished;
+
+    p.player->seekToTime(Time::makeWithSeconds(0, 1), [&](bool done) { finished = done; });
+
+    ASSERT_TRUE(p.waitFor([&] { return finished.has_value() && p.player->currentVideoFrame(0) != nullptr; }));
+    EXPECT_EQ(finished, true);
+    EXPECT_EQ(p.item->status(), PlayerItemStatus::ReadyToPlay);
+    EXPECT_EQ(p.player->currentVideoFrame(0)->pts_ns, 0);
+    EXPECT_EQ(whole.requests(), 1);
+}
+
 // A device wakes many times a second even for silence: while nothing plays it is closed.
 TEST(FFmpegPlayback, theSoundDeviceClosesWhileNothingPlaysAndOpensAgainToPlay) {
     Playback p(fileItem(Clips::shared().threeSeconds()));
@@ -219,3 +246,35 @@ TEST(FFmpegPlayback, theSoundDeviceClosesWhileNothingPlaysAndOpensAgainToPlay) {
     ASSERT_TRUE(p.waitFor([&] { return p.player->currentTime().seconds() >= pausedAt + 0.3; }));
     EXPECT_TRUE(output->isDeviceOpen());
 }
+
+// Stopping playback never frees the decoders, the input and the picture buffers on the thread
+// that stops it (the main thread, for a player), even when the workers stop at once: the thread
+// that joins them frees everything, the picture queue last.
+TEST(FFmpegPlayback, aRetiredPipelineIsFreedOnAThreadOfItsOwn) {
+    RealMainLoop main;
+    std::mutex mutex;
+    std::condition_variable freed;
+    std::optional<std::thread::id> freedOn;
+    auto clock = std::make_shared<av::PlaybackClock>(main.loop().clockShared());
+    std::shared_ptr<av::FrameQueue> frames(new av::FrameQueue(4, clock), [&](av::FrameQueue* queue) {
+        delete queue;
+        std::lock_guard lock(mutex);
+        freedOn = std::this_thread::get_id();
+        freed.notify_all();
+    });
+    auto pipeline = std::make_unique<av::FFmpegPipeline>(ns::URL::fileURLWithPath(Clips::shared().threeSeconds().string()),
+                                                         av::FFmpegPipeline::Callbacks{}, frames);
+    pipeline->start();
+    // The clock stands still, so the decoder fills the queue and waits: its buffers are all made.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (frames->size() < 4 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(frames->size(), 4u);
+    frames.reset();
+
+    av::FFmpegPipeline::retire(std::move(pipeline));
+
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(freed.wait_for(lock, std::chrono::seconds(10), [&] { return freedOn.has_value(); }));
+    EXPECT_NE(*freedOn, std::this_thread::get_id());
+}
+

@@ -1,7 +1,8 @@
 // The real FFmpeg engine, with a sound device open (SDL's dummy driver), on media like users have,
 // from a file and from servers like those in the wild: one table of clip shapes by sources. Every
-// case opens, shows its first picture, seeks while paused (also past a keyframe gap), plays and
-// ends or fails as it really happened. The cases play side by side on one main loop, so the whole
+// case opens (some with the seek to 0 the player view makes as it loads), shows its first
+// picture, seeks while paused (also past a keyframe gap), plays (some at another speed) and ends
+// or fails as it really happened. The cases play side by side on one main loop, so the whole
 // table takes about as long as its slowest case.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "platform/av/FFmpegEngine.h"
 #include "platform/av/Player.h"
@@ -49,18 +51,40 @@ enum class Shape {
     MpegTs,           // timestamps start after the muxer's delay
     LateStart,        // MPEG-TS as broadcast muxers write it: its timestamps start at 1.4 s
     Matroska,
+    SparseTs,         // MPEG-TS with a keyframe every 4 s: no index to find the keyframe before a time
+    HlsHoled,         // a playlist whose second segment was cut short on disk
+    Large,            // 640x360, index first: the first pictures outgrow what FFmpeg keeps to go back in
+    LargeIndexAtEnd,
+    Long,             // 8 s, index first
 };
 
-enum class Source { File, Ranges, NoRanges, Slow, CutMidBody };
+enum class Source {
+    File,
+    Ranges,
+    NoRanges,
+    Slow,
+    CutMidBody,
+    CutSegment,      // the playlist's second segment breaks off half way
+    StalledSegment,  // the playlist's second segment never comes
+    NoRangesOnce,    // without ranges, and each file is served only once: no going back at all
+};
+
+// How the item is loaded: as the raw player takes it, or as the player view loads an address
+// (a seek to 0 at once, before anything is known of the item).
+enum class Load { Raw, AsTheView };
 
 enum class Outcome { PlaysToEnd, FailsToOpen, FailsWhilePlaying };
 
 struct ShapeSpec {
     std::string file;
     mediagen::TestMp4Options options;
-    double keepFraction = 1;  // below 1: the file is cut to this share of its bytes
+    double keepFraction = 1;  // below 1: the file (or the piece named) is cut to this share of its bytes
     double shift_s = 0;       // above 0: the clip's timestamps start this late (an MPEG-TS copy)
+    std::string cutPiece = {};
 };
+
+// The second segment of the playlist with several segments, which some servers cut or stall.
+constexpr const char* kSecondSegment = "segments1.ts";
 
 ShapeSpec specFor(Shape shape) {
     mediagen::TestMp4Options o;
@@ -85,11 +109,20 @@ ShapeSpec specFor(Shape shape) {
         case Shape::MpegTs: o.container = Container::MpegTs; return {"clip.ts", o};
         case Shape::LateStart: return {"late.ts", o, 1, 1.4};
         case Shape::Matroska: o.container = Container::Matroska; return {"clip.mkv", o};
+        case Shape::SparseTs:
+            o.durationSeconds = 6, o.keyframeSeconds = 4, o.bFrames = 2, o.container = Container::MpegTs;
+            return {"sparse.ts", o};
+        case Shape::HlsHoled:
+            o.durationSeconds = 4, o.container = Container::Hls, o.hlsSegmentSeconds = 1;
+            return {"holed.m3u8", o, 0.5, 0, "holed1.ts"};
+        case Shape::Large: o.width = 640, o.height = 360; return {"large.mp4", o};
+        case Shape::LargeIndexAtEnd: o.width = 640, o.height = 360, o.container = Container::Mp4; return {"largeend.mp4", o};
+        case Shape::Long: o.durationSeconds = 8; return {"long.mp4", o};
     }
     return {};
 }
 
-// The clips, made once for the test program.
+// The clips, each made once for the test program when a table first needs it.
 class MatrixClips {
 public:
     static MatrixClips& shared() {
@@ -98,21 +131,26 @@ public:
     }
     const std::filesystem::path& dir() const { return dir_.path(); }
 
-private:
-    MatrixClips() {
-        for (int s = 0; s <= static_cast<int>(Shape::Matroska); ++s) {
-            const ShapeSpec spec = specFor(static_cast<Shape>(s));
+    void make(Shape shape) {
+        if (!made_.insert(shape).second) return;
+        {
+            const ShapeSpec spec = specFor(shape);
             const auto path = dir_.path() / spec.file;
             const auto written = spec.shift_s > 0 ? dir_.path() / ("unshifted-" + spec.file + ".mp4") : path;
             std::string error;
             if (!mediagen::writeTestMp4(written, spec.options, &error)) ADD_FAILURE() << spec.file << ": " << error;
             if (spec.shift_s > 0 && !avtest::remux(written, path, "mpegts", {}, spec.shift_s)) ADD_FAILURE() << spec.file;
             if (spec.keepFraction < 1) {
-                std::filesystem::resize_file(path, static_cast<std::uintmax_t>(std::filesystem::file_size(path) * spec.keepFraction));
+                const auto cut = spec.cutPiece.empty() ? path : dir_.path() / spec.cutPiece;
+                std::filesystem::resize_file(cut, static_cast<std::uintmax_t>(std::filesystem::file_size(cut) * spec.keepFraction));
             }
         }
     }
+
+private:
+    MatrixClips() = default;
     testsupport::TempDir dir_;
+    std::set<Shape> made_;
 };
 
 struct Case {
@@ -122,6 +160,8 @@ struct Case {
     Outcome outcome;
     std::vector<double> seeks_s;            // while paused, in this order
     std::optional<double> seekWhilePlaying_s = std::nullopt;
+    Load load = Load::Raw;
+    double rate = 1;                        // the speed it plays at
 };
 
 const std::vector<Case>& cases() {
@@ -158,6 +198,59 @@ const std::vector<Case>& cases() {
         {"MPEG-TS starting at 1.4 s, ranges", LateStart, Ranges, PlaysToEnd, {1.0}},
         {"Matroska, file", Matroska, File, PlaysToEnd, {1.0}},
         {"Matroska, ranges", Matroska, Ranges, PlaysToEnd, {1.0}},
+        // Without an index the keyframe before a time must be searched for, also at the start.
+        {"MPEG-TS, keyframes 4 s apart, file, as the view loads it", SparseTs, File, PlaysToEnd, {3.6, 5.2, 0.5}, 4.5, Load::AsTheView},
+        {"MPEG-TS, keyframes 4 s apart, ranges, as the view loads it", SparseTs, Ranges, PlaysToEnd, {3.6, 5.2, 0.5}, 4.5, Load::AsTheView},
+        {"MPEG-TS, keyframes 4 s apart, file", SparseTs, File, PlaysToEnd, {5.2, 3.6}},
+        // A playlist says nothing of a segment that broke off: the hole in the timeline does.
+        {"HLS with its second segment cut short on disk, file", HlsHoled, File, FailsWhilePlaying, {}},
+        {"HLS with its second segment cut short on disk, ranges", HlsHoled, Ranges, FailsWhilePlaying, {}},
+        {"HLS whose second segment breaks off half way", HlsSegments, CutSegment, FailsWhilePlaying, {}},
+        // Going back is impossible: the seek says so, and playback goes on from where it could.
+        {"long, without ranges, served once", Long, NoRangesOnce, PlaysToEnd, {3.0, 0.3}, std::nullopt, Load::AsTheView},
+        // Other speeds with sound: the sound is stretched to the speed and time follows it.
+        {"progressive at twice the speed, file", Progressive, File, PlaysToEnd, {}, std::nullopt, Load::Raw, 2.0},
+        {"progressive at half the speed, file", Progressive, File, PlaysToEnd, {}, std::nullopt, Load::Raw, 0.5},
+    };
+    return table;
+}
+
+// Every shape from a server that sends only whole files, loaded as the view loads it: a table of
+// its own, so neither table plays too many cases at once.
+const std::vector<Case>& wholeFileCases() {
+    using enum Shape;
+    using enum Source;
+    using enum Outcome;
+    static const std::vector<Case> table = {
+        {"sparse keyframes, without ranges", SparseKeyframes, NoRanges, PlaysToEnd, {0.5, 3.5, 4.5, 1.0}, 3.5, Load::AsTheView},
+        {"progressive, without ranges, as the view loads it", Progressive, NoRanges, PlaysToEnd, {2.2, 0.3}, std::nullopt, Load::AsTheView},
+        {"index at end, without ranges, as the view loads it", IndexAtEnd, NoRanges, PlaysToEnd, {1.5, 0.2}, std::nullopt, Load::AsTheView},
+        {"no audio, without ranges", NoAudio, NoRanges, PlaysToEnd, {1.0}, std::nullopt, Load::AsTheView},
+        {"audio only, without ranges", AudioOnly, NoRanges, PlaysToEnd, {1.0, 0.2}, std::nullopt, Load::AsTheView},
+        {"rotated, without ranges", Rotated, NoRanges, PlaysToEnd, {1.0}, std::nullopt, Load::AsTheView},
+        {"5.1 sound, without ranges", Surround, NoRanges, PlaysToEnd, {1.0}, std::nullopt, Load::AsTheView},
+        {"variable frame rate, without ranges", VariableRate, NoRanges, PlaysToEnd, {1.3, 2.5}, std::nullopt, Load::AsTheView},
+        {"odd size, without ranges", OddSize, NoRanges, PlaysToEnd, {1.0}, std::nullopt, Load::AsTheView},
+        {"truncated, without ranges", Truncated, NoRanges, FailsWhilePlaying, {}, std::nullopt, Load::AsTheView},
+        {"truncated with the index at the end, without ranges", TruncatedIndexAtEnd, NoRanges, FailsToOpen, {}, std::nullopt, Load::AsTheView},
+        {"HLS of one segment, without ranges", HlsOneSegment, NoRanges, PlaysToEnd, {1.5}, std::nullopt, Load::AsTheView},
+        {"HLS of several segments, without ranges", HlsSegments, NoRanges, PlaysToEnd, {2.5, 0.5}, std::nullopt, Load::AsTheView},
+        {"MPEG-TS, without ranges", MpegTs, NoRanges, PlaysToEnd, {1.0}, std::nullopt, Load::AsTheView},
+        {"MPEG-TS starting at 1.4 s, without ranges", LateStart, NoRanges, PlaysToEnd, {1.0}, std::nullopt, Load::AsTheView},
+        {"MPEG-TS, keyframes 4 s apart, without ranges", SparseTs, NoRanges, PlaysToEnd, {3.6, 5.2, 0.5}, 4.5, Load::AsTheView},
+        {"Matroska, without ranges", Matroska, NoRanges, PlaysToEnd, {1.0, 0.2}, std::nullopt, Load::AsTheView},
+        {"360p, file", Large, File, PlaysToEnd, {1.5, 0.2}},
+        {"360p, without ranges", Large, NoRanges, PlaysToEnd, {1.5, 0.2}, std::nullopt, Load::AsTheView},
+        {"360p with the index at the end, without ranges", LargeIndexAtEnd, NoRanges, PlaysToEnd, {1.5, 0.2}, std::nullopt, Load::AsTheView},
+    };
+    return table;
+}
+
+// A segment that never comes fails the item once FFmpeg's read of it has timed out (15 s): a case
+// of its own, so the table above stays quick.
+const std::vector<Case>& stalledCases() {
+    static const std::vector<Case> table = {
+        {"HLS whose second segment never comes", Shape::HlsSegments, Source::StalledSegment, Outcome::FailsWhilePlaying, {}},
     };
     return table;
 }
@@ -170,7 +263,10 @@ struct Servers {
         : ranges(dir, Behaviour{}),
           noRanges(dir, Behaviour{.ranges = false}),
           slow(dir, Behaviour{.bytesPerSecond = aThirdOfTheVideosRate(dir)}),
-          cut(dir, Behaviour{.cutAfterFraction = 0.5}) {}
+          cut(dir, Behaviour{.cutAfterFraction = 0.5}),
+          cutSegment(dir, Behaviour{.cutAfterFraction = 0.5, .only = kSecondSegment}),
+          stalledSegment(dir, Behaviour{.neverAnswers = true, .only = kSecondSegment}),
+          noRangesOnce(dir, Behaviour{.ranges = false, .once = true}) {}
 
     // The slow server delivers the progressive clip at a third of the pace it plays, so playback
     // catches up with the data however long the case took to start playing.
@@ -187,11 +283,14 @@ struct Servers {
             case Source::NoRanges: server = &noRanges; break;
             case Source::Slow: server = &slow; break;
             case Source::CutMidBody: server = &cut; break;
+            case Source::CutSegment: server = &cutSegment; break;
+            case Source::StalledSegment: server = &stalledSegment; break;
+            case Source::NoRangesOnce: server = &noRangesOnce; break;
         }
         return *ns::URL::URLWithString(server->url(file));
     }
 
-    testsupport::LoopbackMediaServer ranges, noRanges, slow, cut;
+    testsupport::LoopbackMediaServer ranges, noRanges, slow, cut, cutSegment, stalledSegment, noRangesOnce;
 };
 
 struct SeekResult {
@@ -204,6 +303,7 @@ struct SeekResult {
 struct Tick {
     double time_s;
     double loadedEnd_s;
+    ns::Nanos at_ns;  // on the main loop's clock
 };
 
 // Plays one case through its script, a step at each display refresh; records what happened.
@@ -222,6 +322,7 @@ public:
         item_->addObserver(this, "playbackBufferEmpty", ns::KeyValueObservingOptions::New,
                            [this](const ns::KeyValueChange&) { noteBuffer(); });
         player_ = Player::playerWithPlayerItem(item_);
+        if (c.load == Load::AsTheView) player_->seekToTime(Time::makeWithSeconds(0, 1));
     }
     ~CaseRun() {
         ns::NotificationCenter::defaultCenter().removeObserver(this);
@@ -253,6 +354,7 @@ public:
     std::string failure;
     double final_s = -1;
     double lastPicture_s = -1;
+    double reportedRate = 0;
     bool audioClock = false;
     av::FFmpegEngine* engine = nullptr;
 
@@ -308,9 +410,10 @@ private:
             seekPending_ = false;
             observer_ = player_->addPeriodicTimeObserverForInterval(Time::make(50, 1000), [this](Time t) {
                 const auto& ranges = item_->loadedTimeRanges();
-                ticks.push_back({t.seconds(), ranges.empty() ? 0 : ranges.back().end().seconds()});
+                ticks.push_back({t.seconds(), ranges.empty() ? 0 : ranges.back().end().seconds(), ns::RunLoop::main().now()});
             });
-            player_->play();
+            player_->setRate(case_.rate);
+            reportedRate = player_->rate();
             phase_ = Phase::Playing;
         });
     }
@@ -354,13 +457,15 @@ struct Expected {
     double width, height;
     int rotation = 0;
     bool sound = true;
+    bool mpegTs = false;
 };
 
 Expected expectedFor(Shape shape) {
     const mediagen::TestMp4Options o = specFor(shape).options;
     const bool turned = o.rotationDegrees % 180 != 0;
+    const bool mpegTs = o.container == Container::MpegTs || specFor(shape).shift_s > 0;
     return {o.durationSeconds, o.video ? static_cast<double>(turned ? o.height : o.width) : 0,
-            o.video ? static_cast<double>(turned ? o.width : o.height) : 0, o.rotationDegrees, o.audio};
+            o.video ? static_cast<double>(turned ? o.width : o.height) : 0, o.rotationDegrees, o.audio, mpegTs};
 }
 
 void expectOpened(const CaseRun& run, const Expected& expected) {
@@ -368,7 +473,14 @@ void expectOpened(const CaseRun& run, const Expected& expected) {
     ASSERT_EQ(item.status(), run.testCase().outcome == Outcome::FailsWhilePlaying ? PlayerItemStatus::Failed
                                                                                     : PlayerItemStatus::ReadyToPlay)
         << item.error().value_or("");
-    EXPECT_NEAR(item.duration().seconds(), expected.duration_s, 0.1);
+    // MPEG-TS states no length: it is found by reading its last packets, which a server that
+    // sends only whole files offers only at the price of the whole file.
+    const bool lengthUnknowable = expected.mpegTs && run.testCase().source == Source::NoRanges;
+    if (lengthUnknowable) {
+        EXPECT_TRUE(item.duration().isIndefinite() || std::abs(item.duration().seconds() - expected.duration_s) <= 0.1);
+    } else {
+        EXPECT_NEAR(item.duration().seconds(), expected.duration_s, 0.1);
+    }
     EXPECT_EQ(item.presentationSize(), (av::PresentationSize{expected.width, expected.height}));
     if (expected.width > 0) {
         ASSERT_TRUE(run.firstPicture_s.has_value()) << "no first picture";
@@ -379,8 +491,17 @@ void expectOpened(const CaseRun& run, const Expected& expected) {
 
 void expectSeeksLanded(const CaseRun& run, const Expected& expected) {
     ASSERT_GE(run.seeks.size(), run.testCase().seeks_s.size());
+    const Source source = run.testCase().source;
+    // A server that sends only whole files may refuse to start over: such a seek says it did not
+    // get there, and the item plays on (as its end shows).
+    const bool mayNotGetThere = source == Source::NoRanges || source == Source::NoRangesOnce;
+    const auto unfinished = std::count_if(run.seeks.begin(), run.seeks.end(), [](const SeekResult& s) { return !s.finished; });
+    if (source == Source::NoRangesOnce) {
+        EXPECT_GT(unfinished, 0) << "a seek back on an input served once got there";
+    }
     for (const SeekResult& seek : run.seeks) {
         SCOPED_TRACE("seek to " + std::to_string(seek.target_s));
+        if (!seek.finished && mayNotGetThere) continue;
         EXPECT_TRUE(seek.finished);
         EXPECT_NEAR(seek.landed_s, seek.target_s, kLandingBound_s);
         if (expected.width > 0 && &seek - run.seeks.data() < static_cast<std::ptrdiff_t>(run.testCase().seeks_s.size())) {
@@ -415,6 +536,26 @@ void expectTimeFollowedTheData(const CaseRun& run) {
     }
 }
 
+// At another speed the sound is stretched to it and time follows the sound: over the second
+// half of the play (the sound decoded before the speed changed has played by then) the media
+// time per second of the main loop's clock is nearer the speed asked for than normal speed.
+void expectSpeed(const CaseRun& run) {
+    const double rate = run.testCase().rate;
+    if (rate == 1) return;
+    EXPECT_EQ(run.reportedRate, rate);
+    const double duration_s = run.item()->duration().seconds();
+    const auto from = std::find_if(run.ticks.begin(), run.ticks.end(), [&](const Tick& t) { return t.time_s >= duration_s / 2; });
+    const auto to = std::find_if(from, run.ticks.end(), [&](const Tick& t) { return t.time_s >= duration_s - 0.1; });
+    ASSERT_TRUE(from != run.ticks.end() && to != run.ticks.end() && to - from >= 2) << "too few ticks";
+    const auto last = std::prev(to);
+    const double played_s = last->time_s - from->time_s;
+    const double elapsed_s = ns::toSeconds(last->at_ns - from->at_ns);
+    ASSERT_GT(elapsed_s, 0);
+    const double speed = played_s / elapsed_s;
+    EXPECT_LT(std::abs(std::log(speed / rate)), std::abs(std::log(speed)))
+        << played_s << " s of media played in " << elapsed_s << " s at rate " << rate;
+}
+
 void expectEnd(const CaseRun& run, const Expected& expected) {
     switch (run.testCase().outcome) {
         case Outcome::PlaysToEnd:
@@ -441,9 +582,14 @@ void expectEnd(const CaseRun& run, const Expected& expected) {
 
 }  // namespace
 
-TEST(MediaMatrix, everyShapeFromEverySourceOpensSeeksAndEndsAsItReallyHappened) {
+namespace {
+
+void playTable(const std::vector<Case>& table, ns::Nanos limit_ns) {
     testsupport::RealMainLoop main;
-    const auto& dir = MatrixClips::shared().dir();
+    auto& clips = MatrixClips::shared();
+    clips.make(Shape::Progressive);  // the slow server's pace is measured on it
+    for (const Case& c : table) clips.make(c.shape);
+    const auto& dir = clips.dir();
     Servers servers(dir);
     std::map<std::string, av::FFmpegEngine*> engines;
     const auto previous = av::MediaEngine::setFactory([&engines](const ns::URL& url, av::MediaEngine::Events events) {
@@ -452,7 +598,7 @@ TEST(MediaMatrix, everyShapeFromEverySourceOpensSeeksAndEndsAsItReallyHappened) 
         return engine;
     });
     std::vector<std::unique_ptr<CaseRun>> runs;
-    for (const Case& c : cases()) {
+    for (const Case& c : table) {
         const ns::URL url = servers.address(c.source, dir, specFor(c.shape).file);
         runs.push_back(std::make_unique<CaseRun>(c, url));
         runs.back()->engine = engines[url.absoluteString()];
@@ -465,7 +611,7 @@ TEST(MediaMatrix, everyShapeFromEverySourceOpensSeeksAndEndsAsItReallyHappened) 
         ns::RunLoopMode::Common);
 
     const bool allDone = main.runUntil([&] { return std::all_of(runs.begin(), runs.end(), [](auto& r) { return r->done(); }); },
-                                       90 * ns::kNanosPerSecond);
+                                       limit_ns);
 
     display->invalidate();
     for (const auto& run : runs) {
@@ -483,8 +629,23 @@ TEST(MediaMatrix, everyShapeFromEverySourceOpensSeeksAndEndsAsItReallyHappened) 
         expectSeeksLanded(*run, expected);
         expectTimeFollowedTheData(*run);
         expectEnd(*run, expected);
+        expectSpeed(*run);
     }
     EXPECT_TRUE(allDone);
     runs.clear();
     av::MediaEngine::setFactory(previous);
+}
+
+}  // namespace
+
+TEST(MediaMatrix, everyShapeFromEverySourceOpensSeeksAndEndsAsItReallyHappened) {
+    playTable(cases(), 90 * ns::kNanosPerSecond);
+}
+
+TEST(MediaMatrix, everyShapeFromAServerWithoutRangesPlaysThroughAndSeeksOrSaysItCannot) {
+    playTable(wholeFileCases(), 90 * ns::kNanosPerSecond);
+}
+
+TEST(MediaMatrix, aSegmentThatNeverComesFailsTheItemOnceItsReadsTimeOut) {
+    playTable(stalledCases(), 60 * ns::kNanosPerSecond);
 }
