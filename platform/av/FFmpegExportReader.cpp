@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/av/FFmpegInput.h"
+
 namespace av::ffmpeg {
 
 namespace {
@@ -63,7 +65,7 @@ ExportReader::Step ExportReader::step(std::string* error) {
     }
     if (allDone()) return Step::Done;
     AVFormatContext* format = source_->format.get();
-    const int rc = av_read_frame(format, packet_.get());
+    const int rc = readPacket(format, packet_.get());
     if (rc == AVERROR_EOF && !(format->pb && format->pb->error < 0)) return endOfInput(error);
     if (rc < 0) {
         const int code = rc == AVERROR_EOF ? format->pb->error : rc;

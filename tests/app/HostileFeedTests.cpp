@@ -19,7 +19,9 @@
 
 #include "app/AppSession.h"
 #include "app/ViewController.h"
+#include "platform/av/Player.h"
 #include "platform/av/PlayerItem.h"
+#include "platform/av/VideoPicture.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/sdk/RatingPrompt.h"
 #include "platform/ui/Button.h"
@@ -43,6 +45,15 @@ constexpr double kFrameGapBoundSeconds = 4;
 constexpr double kExitBoundSeconds = 4;
 constexpr double kRunSeconds = 3;
 constexpr auto kRunDeadline = std::chrono::seconds(60);
+// Playing hostile videos in this process: the bound covers the test's own share as well.
+constexpr long kPlayingMemoryBoundKB = 400L * 1024;
+// How long a hostile video may take to fail or show its first picture, and how long the app
+// runs on after that.
+constexpr auto kSettleDeadline = std::chrono::seconds(20);
+constexpr auto kAfterSettling = std::chrono::milliseconds(1000);
+// The most pixels a picture is decoded with (4096 x 2304) and shown with (1920 x 1080).
+constexpr long kDecodedPicturePixels = 4096L * 2304;
+constexpr long kShownPicturePixels = 1920L * 1080;
 
 // Files of someone else that a feed names: a page of JSON, another app's video and a pipe whose
 // reader would wait for good. Each is watched, so any process that opens one is seen.
@@ -251,6 +262,16 @@ protected:
         FeedScreenFixture::TearDown();
     }
 
+    // Runs the app until the feed shows its first page; false when it does not within the time.
+    bool firstPageShown() {
+        return realLoop_->runUntil(
+            [&] {
+                session_->turn();
+                return session_->feedScreen()->dataSource().size() == 10;
+            },
+            30 * ns::kNanosPerSecond);
+    }
+
     // Runs the app's frames for the time given; answers the longest time one took.
     double runFrames(std::chrono::milliseconds period) {
         double longest = 0;
@@ -277,12 +298,7 @@ protected:
 // opens none of them, loads nothing and never holds up the main thread.
 TEST_P(HostilePlayTest, playingEveryCardOpensNoLocalFileAndKeepsTheMainThreadMoving) {
     auto feed = session_->feedScreen();
-    ASSERT_TRUE(realLoop_->runUntil(
-        [&] {
-            session_->turn();
-            return feed->dataSource().size() == 10;
-        },
-        30 * ns::kNanosPerSecond));
+    ASSERT_TRUE(firstPageShown());
 
     double longest = 0;
     for (long row = 0; row < 10; ++row) {
@@ -303,5 +319,87 @@ INSTANTIATE_TEST_SUITE_P(App, HostilePlayTest,
                          ::testing::Values(Attack::LocalPaths, Attack::DeviceFiles, Attack::ForeignSchemes,
                                            Attack::ForeignRedirects),
                          testName);
+
+// What playing the first two cards of a page comes to under an attack on the videos: words of
+// the failure of each, or nothing for a video that plays.
+struct VideoOutcome {
+    Attack attack;
+    const char* evenRow;
+    const char* oddRow;
+};
+
+constexpr VideoOutcome kVideoOutcomes[] = {
+    {Attack::EndlessPlaylist, "playlists", "playlists"},
+    {Attack::EndlessPictures, "without a packet", "without a packet"},
+    {Attack::CompressedVideos, "without a packet", "without a packet"},
+    {Attack::UntrustedCertificate, "certificate", "certificate"},
+    // 7680 x 4320 H.264 is refused; 8192 x 8192 Motion JPEG decodes at a quarter of each side.
+    {Attack::HugeVideos, "larger than this player decodes", nullptr},
+};
+
+const VideoOutcome& outcomeOf(Attack attack) {
+    return *std::find_if(std::begin(kVideoOutcomes), std::end(kVideoOutcomes),
+                         [attack](const VideoOutcome& o) { return o.attack == attack; });
+}
+
+std::vector<Attack> videoAttacks() {
+    std::vector<Attack> attacks;
+    for (const auto& o : kVideoOutcomes) attacks.push_back(o.attack);
+    return attacks;
+}
+
+// Starts the peak over from what the process holds now (what the server built to attack with
+// is its own, not the app's).
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+class HostileVideoTest : public HostilePlayTest {};
+
+// Videos that never end, inflate without end, are pictures of 8K or come from a host whose
+// certificate nobody signed: each fails with its reason, or plays decoded reduced, while the
+// process stays small and the main thread keeps drawing.
+TEST_P(HostileVideoTest, eachVideoFailsWithItsReasonOrPlaysReducedWhileMemoryStaysBounded) {
+    auto feed = session_->feedScreen();
+    ASSERT_TRUE(firstPageShown());
+    const VideoOutcome& outcome = outcomeOf(GetParam());
+    resetPeakMemory();
+
+    double longest = 0;
+    for (long row = 0; row < 2; ++row) {
+        const char* reason = row % 2 ? outcome.oddRow : outcome.evenRow;
+        SCOPED_TRACE(feed->dataSource()[static_cast<std::size_t>(row)]->mp4_url().value_or("(none)"));
+        ui::Button play;
+        play.setTag(row);
+        feed->startPlayVideo(play);
+        const auto item = feed->rjPlayer()->currentItem();
+        ASSERT_NE(item, nullptr);
+        std::shared_ptr<const av::VideoPicture> shown;
+        const auto settled = [&] {
+            if (reason) return item->status() == av::PlayerItemStatus::Failed;
+            if (!shown) shown = feed->rjPlayer()->player()->currentVideoFrame(realLoop_->now());
+            return shown != nullptr;
+        };
+        const auto deadline = Clock::now() + kSettleDeadline;
+        while (!settled() && Clock::now() < deadline) longest = std::max(longest, runFrames(std::chrono::milliseconds(50)));
+        // A while longer: what the item still holds or reads would show now.
+        longest = std::max(longest, runFrames(kAfterSettling));
+        if (reason) {
+            ASSERT_EQ(item->status(), av::PlayerItemStatus::Failed);
+            EXPECT_NE(item->error().value_or("").find(reason), std::string::npos) << item->error().value_or("");
+        } else {
+            ASSERT_NE(shown, nullptr) << item->error().value_or("no picture");
+            EXPECT_EQ(item->status(), av::PlayerItemStatus::ReadyToPlay);
+            const av::PresentationSize size = item->presentationSize();
+            EXPECT_LE(size.width * size.height, static_cast<double>(kDecodedPicturePixels));
+            EXPECT_LE(shown->width() * shown->height(), kShownPicturePixels);
+        }
+    }
+    const long peakKB = highWaterKB(::getpid());
+    EXPECT_LT(peakKB, kPlayingMemoryBoundKB);
+    EXPECT_LT(longest, kFrameGapBoundSeconds);
+    RecordProperty("peakMemoryKB", std::to_string(peakKB));
+    RecordProperty("longestFrameGapMs", std::to_string(static_cast<int>(longest * 1000)));
+}
+
+INSTANTIATE_TEST_SUITE_P(App, HostileVideoTest, ::testing::ValuesIn(videoAttacks()), testName);
 
 }  // namespace
