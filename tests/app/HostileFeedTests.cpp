@@ -38,15 +38,22 @@ namespace fs = std::filesystem;
 using feedserver::Attack;
 using Clock = std::chrono::steady_clock;
 
-// Bounds that hold with a wide margin on a slow machine under the sanitizers, far from the faults
-// they catch: gigabytes of memory, main-thread stalls of 8 to 28 seconds, an exit of a minute.
-constexpr long kPeakMemoryBoundKB = 1536L * 1024;
-constexpr double kFrameGapBoundSeconds = 4;
+constexpr bool kSanitized = testsupport::kUnderSanitizers;
+// Bounds from what the runs show, with room for a loaded machine. Run offscreen, the app peaks at
+// 45-125 MB (185-220 MB under the sanitizers, whose shadow memory and quarantine of freed blocks
+// add to it), and its snapshots, a quarter of a second apart, come at most 0.6 s apart (1.1 s);
+// the faults they catch took 0.3-1.8 GB and stalled the frames for 1.3 to 28 seconds. An exit
+// of a minute was seen too.
+constexpr long kPeakMemoryBoundKB = (kSanitized ? 400L : 200L) * 1024;
+constexpr double kFrameGapBoundSeconds = kSanitized ? 2 : 1;
 constexpr double kExitBoundSeconds = 4;
 constexpr double kRunSeconds = 3;
 constexpr auto kRunDeadline = std::chrono::seconds(60);
-// Playing hostile videos in this process: the bound covers the test's own share as well.
-constexpr long kPlayingMemoryBoundKB = 400L * 1024;
+// Playing hostile videos in this process, which shares the bound: 65-140 MB at the peak (230-540
+// MB under the sanitizers), where the faults took gigabytes; one turn of the frames takes at most
+// 0.2 s.
+constexpr long kPlayingMemoryBoundKB = (kSanitized ? 800L : 250L) * 1024;
+constexpr double kTurnBoundSeconds = 0.5;
 // How long a hostile video may take to fail or show its first picture, and how long the app
 // runs on after that.
 constexpr auto kSettleDeadline = std::chrono::seconds(20);
@@ -310,7 +317,8 @@ TEST_P(HostilePlayTest, playingEveryCardOpensNoLocalFileAndKeepsTheMainThreadMov
         const auto item = feed->rjPlayer()->currentItem();
         EXPECT_TRUE(!item || item->status() != av::PlayerItemStatus::ReadyToPlay);
     }
-    EXPECT_LT(longest, kFrameGapBoundSeconds);
+    EXPECT_LT(longest, kTurnBoundSeconds);
+    RecordProperty("longestTurnMs", std::to_string(static_cast<int>(longest * 1000)));
     EXPECT_EQ(canaries_.touches(), 0);
     EXPECT_EQ(server_->foreignContacts(), 0);
 }
@@ -395,9 +403,9 @@ TEST_P(HostileVideoTest, eachVideoFailsWithItsReasonOrPlaysReducedWhileMemorySta
     }
     const long peakKB = highWaterKB(::getpid());
     EXPECT_LT(peakKB, kPlayingMemoryBoundKB);
-    EXPECT_LT(longest, kFrameGapBoundSeconds);
+    EXPECT_LT(longest, kTurnBoundSeconds);
     RecordProperty("peakMemoryKB", std::to_string(peakKB));
-    RecordProperty("longestFrameGapMs", std::to_string(static_cast<int>(longest * 1000)));
+    RecordProperty("longestTurnMs", std::to_string(static_cast<int>(longest * 1000)));
 }
 
 INSTANTIATE_TEST_SUITE_P(App, HostileVideoTest, ::testing::ValuesIn(videoAttacks()), testName);

@@ -244,9 +244,10 @@ mediagen::ReadyPictures HostileBodies::hugePictures(int width, int height, bool 
     clip.width = width;
     clip.height = height;
     if (h264) clip.setup = h264Setup(width, height);
-    for (int i = 0; i < count; ++i)
-        clip.pictures.push_back(h264 ? h264FlatPicture(width, height, static_cast<std::uint32_t>(i % 2))
-                                     : flatJpeg(width, height, false));
+    // Neighbouring IDR pictures differ in their number; JPEG pictures may all be the same.
+    const std::string first = h264 ? h264FlatPicture(width, height, 0) : flatJpeg(width, height, false);
+    const std::string second = h264 ? h264FlatPicture(width, height, 1) : first;
+    for (int i = 0; i < count; ++i) clip.pictures.push_back(i % 2 ? second : first);
     return clip;
 }
 

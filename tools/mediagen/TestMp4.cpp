@@ -317,7 +317,8 @@ bool writeReadyPictures(const std::filesystem::path& path, const ReadyPictures& 
         std::copy(clip.setup.begin(), clip.setup.end(), par->extradata);
         par->extradata_size = static_cast<int>(clip.setup.size());
     }
-    stream->time_base = AVRational{1, 10};
+    const AVRational rate{1, std::max(clip.perSecond, 1)};
+    stream->time_base = rate;
     if ((rc = avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) return fail("open: " + averror(rc));
     if ((rc = avformat_write_header(oc, nullptr)) < 0) return fail("header: " + averror(rc));
     PacketPtr packet(av_packet_alloc());
@@ -325,8 +326,8 @@ bool writeReadyPictures(const std::filesystem::path& path, const ReadyPictures& 
         const std::string& picture = clip.pictures[i];
         if ((rc = av_new_packet(packet.get(), static_cast<int>(picture.size()))) < 0) return fail("packet: " + averror(rc));
         std::copy(picture.begin(), picture.end(), packet->data);
-        packet->pts = packet->dts = av_rescale_q(static_cast<std::int64_t>(i), AVRational{1, 10}, stream->time_base);
-        packet->duration = av_rescale_q(1, AVRational{1, 10}, stream->time_base);
+        packet->pts = packet->dts = av_rescale_q(static_cast<std::int64_t>(i), rate, stream->time_base);
+        packet->duration = av_rescale_q(1, rate, stream->time_base);
         packet->flags |= AV_PKT_FLAG_KEY;
         packet->stream_index = stream->index;
         if ((rc = av_write_frame(oc, packet.get())) < 0) return fail("write: " + averror(rc));

@@ -54,10 +54,11 @@ struct ReadyPictures {
     int height = 0;
     std::string setup;  // H.264: the parameter sets as a byte stream (start codes before each)
     std::vector<std::string> pictures;  // H.264: each access unit as a byte stream
+    int perSecond = 10;
 };
 
-// Writes them as a video-only MP4 at ten pictures a second, with the pictures' size in its
-// header; false with *error filled on failure.
+// Writes them as a video-only MP4 with the pictures' size in its header; false with *error
+// filled on failure.
 bool writeReadyPictures(const std::filesystem::path& path, const ReadyPictures& clip, std::string* error = nullptr);
 
 }  // namespace mediagen
