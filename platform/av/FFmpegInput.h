@@ -16,16 +16,18 @@ extern "C" {
 namespace av::ffmpeg {
 
 // All the bytes of one item's playlists (an HLS playlist is known by its first line, whatever its
-// address), counted after decompression. FFmpeg keeps a record of about a hundred bytes for each
-// segment a playlist names, ten times what the entry took; a one-minute clip in two-second
-// segments has a playlist of 2-3 KB, and a three-hour film one of about 500 KB.
+// address), counted after decompression. FFmpeg keeps a record of a few hundred bytes for each
+// segment a playlist names, about ten times what the entry took (1 MiB of playlist costs 12 MB);
+// a one-minute clip in two-second segments has a playlist of 2-3 KB, a three-hour film one of
+// about 500 KB.
 inline constexpr std::int64_t kPlaylistBytes = std::int64_t{1} << 20;
 // What FFmpeg may read for an item without handing a packet to the player: the whole open
 // (probing, header, index, playlists, the first packets that tell the streams apart) and then
 // the run up to each packet. A demuxer that gathers a packet it never finds the end of (the
-// start of an image and then no end) holds all of it. The open of a one-minute 720p clip from a
-// server without byte ranges reads the whole file through to an index at its end (5 MB for the
-// sample clips, 20 MB at 2.5 Mbit/s); a packet of such a clip is under a megabyte.
+// start of an image and then no end) holds all of it, twice over at the peak while its buffer
+// grows. The open of a one-minute 720p clip from a server without byte ranges reads the whole
+// file through to an index at its end (5 MB for the sample clips, 20 MB at 2.5 Mbit/s); a packet
+// of such a clip is under a megabyte.
 inline constexpr std::int64_t kUnplayedBytes = std::int64_t{32} << 20;
 // The most pixels a decoder may make a picture of: 4096 x 2304, a UHD clip's 3840 x 2160 with
 // room (14 MB a picture, a few dozen held at most). A codec that can decode at a half, a quarter
