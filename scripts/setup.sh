@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev nlohmann-json3-dev libssl-dev zlib1g-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libssl-dev zlib1g-dev ca-certificates
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei
   libsdl2-dev libstb-dev libpng-dev libjpeg62-turbo-dev

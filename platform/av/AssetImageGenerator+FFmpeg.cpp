@@ -1,4 +1,5 @@
 #include "platform/av/AssetImageGenerator.h"
+#include "platform/av/FFmpegInput.h"
 #include "platform/av/FFmpegSupport.h"
 #include "platform/av/MediaError.h"
 
@@ -25,7 +26,7 @@ std::shared_ptr<VideoFrame> decodeAt(AVFormatContext* format, int index, AVCodec
     bool draining = false;
     while (true) {
         if (!draining) {
-            const int read = av_read_frame(format, packet.get());
+            const int read = ffmpeg::readPacket(format, packet.get());
             if (read < 0) {
                 draining = true;
                 avcodec_send_packet(codec, nullptr);

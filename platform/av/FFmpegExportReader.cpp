@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "platform/av/FFmpegInput.h"
+
 namespace av::ffmpeg {
 
 namespace {
@@ -105,12 +107,17 @@ ExportReader::Step ExportReader::step(std::string* error) {
     }
     if (allDone()) return Step::Done;
     AVFormatContext* format = source_->format.get();
-    const int rc = av_read_frame(format, packet_.get());
+    const int rc = readPacket(format, packet_.get());
     // A demuxer meeting a failed read often says only that the data is invalid: the read's
     // own error (a time-out, a reset) says what went wrong.
     const int ioError = format->pb && format->pb->error < 0 ? format->pb->error : 0;
     if (rc == AVERROR_EOF && !ioError) return endOfInput(error);
-    if (rc < 0) return failWith(error, "The source could not be read: " + errorText(ioError ? ioError : rc) + ".");
+    if (rc < 0) {
+        // A limit or a certificate that stopped the input says so itself.
+        const std::string refusal = inputRefusal(format);
+        return failWith(error,
+                        "The source could not be read: " + (refusal.empty() ? errorText(ioError ? ioError : rc) : refusal) + ".");
+    }
     note(*packet_);
     const auto feed = std::find_if(feeds_.begin(), feeds_.end(), [&](const Feed& f) { return f.streamIndex == packet_->stream_index; });
     Step step = Step::More;

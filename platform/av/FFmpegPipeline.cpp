@@ -7,6 +7,7 @@
 
 #include "platform/av/AudioBuffer.h"
 #include "platform/av/FFmpegAudioDecoder.h"
+#include "platform/av/FFmpegInput.h"
 #include "platform/av/FFmpegSupport.h"
 #include "platform/av/FFmpegVideoDecoder.h"
 #include "platform/av/FrameQueue.h"
@@ -156,7 +157,9 @@ bool FFmpegPipeline::open() {
     AVFormatContext* format = ctx_->format.get();
     ctx_->videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     ctx_->audioIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (ctx_->videoIndex >= 0) ctx_->video = ffmpeg::openDecoder(format->streams[ctx_->videoIndex]);
+    std::string refusal;
+    if (ctx_->videoIndex >= 0) ctx_->video = ffmpeg::openDecoder(format->streams[ctx_->videoIndex], &refusal);
+    if (!refusal.empty()) return fail(refusal);
     if (ctx_->audioIndex >= 0) ctx_->audio = ffmpeg::openDecoder(format->streams[ctx_->audioIndex]);
     if (!ctx_->video && !ctx_->audio) return fail("no playable stream in the media");
     // Streams nobody plays are not even read where the container lets them be skipped.
@@ -331,7 +334,7 @@ FFmpegPipeline::Scan FFmpegPipeline::scanToKeyframe(ns::Nanos target_ns, Loaded&
             scan = Scan::Interrupted;
             break;
         }
-        const int read = av_read_frame(format, packet);
+        const int read = ffmpeg::readPacket(format, packet);
         if (read < 0) {
             // At the end the keyframe lies further back; an error says the input cannot be read here.
             if (read != AVERROR_EOF) scan = Scan::Unreadable;
@@ -365,7 +368,8 @@ FFmpegPipeline::Loaded::Input FFmpegPipeline::endOfInput(int code, ns::Nanos loa
     const AVIOContext* io = ctx_->format->pb;
     if (io && io->error < 0) code = io->error;
     if (code != AVERROR_EOF) {
-        *error = "the media could not be read to its end: " + ffmpeg::errorText(code);
+        const std::string refusal = ffmpeg::inputRefusal(ctx_->format.get());
+        *error = "the media could not be read to its end: " + (refusal.empty() ? ffmpeg::errorText(code) : refusal);
         return Loaded::Input::Failed;
     }
     if (ctx_->duration_ns >= 0 && loadedEnd_ns < ctx_->duration_ns - kTruncationTolerance_ns) {
@@ -410,7 +414,7 @@ void FFmpegPipeline::readLoop() {
             inputDone = waitedForRoom = false;
             continue;
         }
-        const int read = av_read_frame(ctx_->format.get(), packet);
+        const int read = ffmpeg::readPacket(ctx_->format.get(), packet);
         if (aborted_) break;
         if (read < 0) {
             inputDone = true;

@@ -6,9 +6,8 @@
 #include <cmath>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
-#include "platform/av/FFmpegRemoteInput.h"
+#include "platform/av/FFmpegInput.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -17,8 +16,6 @@ extern "C" {
 namespace av::ffmpeg {
 
 namespace {
-
-int interruptCallback(void* opaque) { return static_cast<const std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
 
 // HLS fetches its playlists and segments through the same list, and keys through "crypto".
 constexpr const char* kRemoteProtocols = "http,https,tcp,tls,crypto";
@@ -42,14 +39,11 @@ std::string remoteAddress(const ns::URL& url) {
     return address;
 }
 
+std::string pixelSize(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
 }  // namespace
 
-void FormatCloser::operator()(AVFormatContext* c) const {
-    // An input of our own is ours to close, after the demuxer is done with it.
-    AVIOContext* own = (c->flags & AVFMT_FLAG_CUSTOM_IO) ? c->pb : nullptr;
-    avformat_close_input(&c);
-    closeRemoteInput(own);
-}
+void FormatCloser::operator()(AVFormatContext* c) const { closeGuardedInput(c); }
 
 ns::Nanos toNanos(std::int64_t ts, AVRational tb) {
     if (ts == AV_NOPTS_VALUE) return -1;
@@ -82,67 +76,43 @@ FormatPtr openInput(const ns::URL& url, std::string* error, const std::atomic<bo
     } else {
         return fail("cannot open the media: only http, https and file addresses play");
     }
-    static std::once_flag network;
-    std::call_once(network, [] { avformat_network_init(); });
-    AVFormatContext* raw = avformat_alloc_context();
+    AVFormatContext* raw = allocateGuardedInput(protocols, abortFlag);
     if (!raw) return fail("out of memory");
-    if (abortFlag) raw->interrupt_callback = AVIOInterruptCB{&interruptCallback, const_cast<std::atomic<bool>*>(abortFlag)};
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", protocols, 0);
-    // A stalled server gives up after this many microseconds rather than hanging the caller.
-    av_dict_set(&options, "rw_timeout", "15000000", 0);
-    // A playlist's segments come one at a time: with a second connection fetching ahead, a segment
-    // that stalls is tried again after each time-out instead of failing at the first.
-    av_dict_set(&options, "http_multiple", "0", 0);
-    // The input is opened here rather than by the demuxer, so its read error outlives a failed
-    // open (a demuxer that meets a cut or timed-out connection says only that the data is
-    // invalid), and so that a remote one goes through our own layer, which can always go back.
-    const bool remote = protocols == kRemoteProtocols;
-    AVIOContext* input = nullptr;
-    AVDictionary* inputOptions = nullptr;
-    av_dict_copy(&inputOptions, options, 0);
-    int opened = 0;
-    if (remote) {
-        input = openRemoteInput(address, raw->interrupt_callback, &inputOptions, &opened);
-    } else {
-        opened = avio_open2(&input, address.c_str(), AVIO_FLAG_READ, &raw->interrupt_callback, &inputOptions);
-    }
-    av_dict_free(&inputOptions);
-    if (input) {
-        raw->pb = input;
-        raw->flags |= AVFMT_FLAG_CUSTOM_IO;
-        opened = avformat_open_input(&raw, address.c_str(), nullptr, &options);
-    } else {
-        avformat_free_context(raw);
-    }
-    av_dict_free(&options);
-    if (opened < 0) {
-        const int readError = input && input->error < 0 ? input->error : 0;
-        if (remote) {
-            closeRemoteInput(input);
-        } else {
-            avio_closep(&input);
-        }
-        return fail("cannot open the media: " + errorText(readError ? readError : opened));
-    }
-    // A local input closes with the format, as one the demuxer opened would; a remote one is
-    // ours to close (FormatCloser).
-    if (!remote) raw->flags &= ~AVFMT_FLAG_CUSTOM_IO;
-    FormatPtr format(raw);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0) return fail("cannot read the media's streams");
-    return format;
+    std::string why;
+    if (!openGuardedInput(&raw, address, &why)) return fail(why);
+    return FormatPtr(raw);
 }
 
-CodecPtr openDecoder(const AVStream* stream) {
+CodecPtr openDecoder(const AVStream* stream, std::string* refusal) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return nullptr;
     CodecPtr c(avcodec_alloc_context3(codec));
     if (!c) return nullptr;
-    if (avcodec_parameters_to_context(c.get(), stream->codecpar) < 0 || avcodec_open2(c.get(), codec, nullptr) < 0) {
-        return nullptr;
+    if (avcodec_parameters_to_context(c.get(), stream->codecpar) < 0) return nullptr;
+    if (c->codec_type == AVMEDIA_TYPE_VIDEO) {
+        const int halvings = decodeReduction(codec, c->width, c->height);
+        if (halvings < 0) {
+            if (refusal) *refusal = "the video's pictures (" + pixelSize(c->width, c->height) +
+                                    ") are larger than this player decodes (" + std::to_string(kDecodedPixels) +
+                                    " pixels at most)";
+            return nullptr;
+        }
+        c->lowres = halvings;
+        // Checked against the pictures' full size, which the halvings then reduce.
+        c->max_pixels = kDecodedPixels << (2 * halvings);
     }
+    if (avcodec_open2(c.get(), codec, nullptr) < 0) return nullptr;
     c->pkt_timebase = stream->time_base;
     return c;
+}
+
+std::pair<int, int> shownSize(int width, int height) {
+    const double pixels = static_cast<double>(width) * height;
+    if (width <= 0 || height <= 0 || pixels <= static_cast<double>(kShownPixels)) return {width, height};
+    const double scale = std::sqrt(static_cast<double>(kShownPixels) / pixels);
+    // Even sides, as the converter's chroma steps like them, and never below two pixels.
+    auto side = [scale](int n) { return std::max(2, static_cast<int>(n * scale) & ~1); };
+    return {side(width), side(height)};
 }
 
 std::shared_ptr<VideoFrame> toRgba(const AVFrame* frame, ns::Nanos pts_ns, SwsContext** scaler) {
@@ -175,11 +145,12 @@ int displayRotation(const AVStream* stream) {
 }
 
 bool convertInto(const AVFrame* frame, VideoPicture& picture, SwsContext** scaler) {
-    if (frame->width != picture.width() || frame->height != picture.height() || !picture.data()) return false;
+    if (frame->width <= 0 || frame->height <= 0 || picture.width() <= 0 || picture.height() <= 0 || !picture.data())
+        return false;
     // Native-endian 0xAARRGGBB is what the renderer draws; the converter fills alpha opaque.
     *scaler = sws_getCachedContext(*scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                   frame->width, frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
-                                   nullptr);
+                                   picture.width(), picture.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
+                                   nullptr, nullptr);
     if (!*scaler) return false;
     std::uint8_t* dst[4] = {picture.data(), nullptr, nullptr, nullptr};
     int dstStride[4] = {picture.stride(), 0, 0, 0};

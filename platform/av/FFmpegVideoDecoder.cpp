@@ -41,7 +41,8 @@ void FFmpegVideoDecoder::deliver(AVFrame* frame, std::uint64_t serial) {
                                                          : kDefaultFrameLength_ns;
         if (pts + length <= target_(serial)) return;
     }
-    auto picture = pool_->take(frame->width, frame->height);
+    const auto [width, height] = ffmpeg::shownSize(frame->width, frame->height);
+    auto picture = pool_->take(width, height);
     if (!ffmpeg::convertInto(frame, *picture, &scaler_)) return;
     picture->pts_ns = std::max<ns::Nanos>(pts, 0);
     picture->rotationDegrees = rotationDegrees_;

@@ -17,6 +17,11 @@ namespace {
 // A progressive file may hold any number of scans, each a pass over the whole picture; no
 // honest picture needs more (libjpeg-turbo's advice for data from outside).
 constexpr int kMaximumScans = 100;
+// A progressive file is decoded from all its coefficients at once, two bytes for each of every
+// component's pixels: 50 MB for 4096 x 4096 in 4:2:0, 100 MB in 4:4:4. This takes any picture
+// up to the pixel limit in the usual 4:2:0, and keeps the few decodes that run at once (one a
+// worker) within a few hundred MB.
+constexpr long kMaximumDecoderMemory = 64L << 20;
 
 struct JpegError {
     jpeg_error_mgr manager;
@@ -74,6 +79,10 @@ bool read(JpegJob* job) {
     jpeg_decompress_struct& info = job->info;
     if (setjmp(job->error.jump)) return false;
     jpeg_create_decompress(&info);
+    // Set after the create, which clears every field but the error manager.
+    job->progress.progress_monitor = limitScans;
+    info.progress = &job->progress;
+    info.mem->max_memory_to_use = kMaximumDecoderMemory;
     jpeg_mem_src(&info, job->data.data(), static_cast<unsigned long>(job->data.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
     const std::uint64_t pixels = std::uint64_t{info.image_width} * info.image_height;
@@ -95,14 +104,12 @@ std::optional<DecodedImage> decodeJPEG(const std::vector<std::uint8_t>& data, Si
     job.error.manager.error_exit = fail;
     job.error.manager.output_message = ignore;
     job.error.manager.emit_message = failWhereTheDataEnds;
-    job.progress.progress_monitor = limitScans;
-    job.info.progress = &job.progress;
     const bool ok = read(&job);
     jpeg_destroy_decompress(&job.info);
     if (!ok) return std::nullopt;
     auto image = job.rows->finish();
-    // Counted against the file's own width: the library's share of the reduction included.
-    image.reduction = image.width > 0 ? static_cast<double>(job.info.image_width) / image.width : 1;
+    // The library's share of the reduction included.
+    image.reduction *= job.info.scale_denom;
     return image;
 }
 

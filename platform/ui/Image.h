@@ -27,9 +27,10 @@ public:
     // file is missing or not an image.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
     // PNG or JPEG bytes; nothing when they are not an image or have more than kMaximumPixels.
-    // Given the pixels a view can show, an image with more in both directions is reduced by the
-    // largest whole factor that still leaves it at least that many, and its scale is divided by
-    // that factor, so its size in points stays. An empty size reduces nothing.
+    // Given the pixels of a view that shows it whole (aspect-fit), an image that overflows them
+    // is reduced by the largest whole factor that still leaves it the pixels it covers there
+    // (and one pixel at least each way), and its scale is divided by that factor, so its size in
+    // points stays. An empty size reduces nothing.
     static std::shared_ptr<Image> imageWithData(const std::vector<std::uint8_t>& data, double scale = 1,
                                                 Size fitPixels = {});
     // Pixels made by our own code; nothing when the buffer does not hold width x height x 4 bytes.

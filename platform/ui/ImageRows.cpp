@@ -8,15 +8,19 @@ namespace ui {
 ImageRows::ImageRows(int width, int height, int factor) : factor_(std::max(factor, 1)) {
     out_.width = width / factor_;
     out_.height = height / factor_;
-    out_.reduction = out_.width > 0 ? static_cast<double>(width) / out_.width : 1;
+    out_.reduction = factor_;
     out_.rgba.assign(static_cast<std::size_t>(out_.width) * out_.height * 4, 0);
     if (factor_ > 1) sums_.assign(static_cast<std::size_t>(out_.width) * 4, 0);
 }
 
 int ImageRows::reductionFor(int width, int height, Size fitPixels) {
-    if (fitPixels.width < 1 || fitPixels.height < 1) return 1;
-    const double room = std::min(width / fitPixels.width, height / fitPixels.height);
-    return room >= 2 ? static_cast<int>(std::min(room, 1e6)) : 1;
+    if (fitPixels.width < 1 || fitPixels.height < 1 || width < 1 || height < 1) return 1;
+    // Shown whole inside the box, the picture is scaled by the smaller share, so the side that
+    // overflows more decides; a picture of 32767 x 512 in a card keeps a few rows, not 64 MB.
+    const double room = std::max(width / fitPixels.width, height / fitPixels.height);
+    // Never below one pixel across the narrow side: the reduced picture keeps its shape.
+    const double most = std::min(width, height);
+    return room >= 2 ? static_cast<int>(std::min(room, most)) : 1;
 }
 
 void ImageRows::add(const std::uint8_t* rgba) {

@@ -19,11 +19,13 @@ public:
 
     // One row of width pixels; rows past the height are ignored.
     void add(const std::uint8_t* rgba);
-    // The image so far, rows not delivered left clear; reduction counts source pixels per pixel.
+    // The image so far, rows not delivered left clear; reduction is the factor, the source
+    // pixels one pixel stands for across.
     DecodedImage finish();
 
-    // The largest whole factor that still leaves an image of width x height at least as many
-    // pixels as fit in both directions; 1 when nothing is to fit.
+    // The largest whole factor that still leaves an image of width x height, shown whole in a
+    // box of fitPixels (aspect-fit), at least the pixels it covers there; at most the narrower
+    // side, so a pixel is left each way; 1 when nothing is to fit.
     static int reductionFor(int width, int height, Size fitPixels);
 
 private:

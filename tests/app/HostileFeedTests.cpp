@@ -19,7 +19,9 @@
 
 #include "app/AppSession.h"
 #include "app/ViewController.h"
+#include "platform/av/Player.h"
 #include "platform/av/PlayerItem.h"
+#include "platform/av/VideoPicture.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/sdk/RatingPrompt.h"
 #include "platform/ui/Button.h"
@@ -36,13 +38,29 @@ namespace fs = std::filesystem;
 using feedserver::Attack;
 using Clock = std::chrono::steady_clock;
 
-// Bounds that hold with a wide margin on a slow machine under the sanitizers, far from the faults
-// they catch: gigabytes of memory, main-thread stalls of 8 to 28 seconds, an exit of a minute.
-constexpr long kPeakMemoryBoundKB = 1536L * 1024;
-constexpr double kFrameGapBoundSeconds = 4;
+constexpr bool kSanitized = testsupport::kUnderSanitizers;
+// Bounds from what the runs show, with room for a loaded machine. Run offscreen, the app peaks at
+// 45-125 MB (185-220 MB under the sanitizers, whose shadow memory and quarantine of freed blocks
+// add to it), and its snapshots, a quarter of a second apart, come at most 0.6 s apart (1.1 s);
+// the faults they catch took 0.3-1.8 GB and stalled the frames for 1.3 to 28 seconds. An exit
+// of a minute was seen too.
+constexpr long kPeakMemoryBoundKB = (kSanitized ? 400L : 200L) * 1024;
+constexpr double kFrameGapBoundSeconds = kSanitized ? 2 : 1;
 constexpr double kExitBoundSeconds = 4;
 constexpr double kRunSeconds = 3;
 constexpr auto kRunDeadline = std::chrono::seconds(60);
+// Playing hostile videos in this process, which shares the bound: 65-140 MB at the peak (230-540
+// MB under the sanitizers), where the faults took gigabytes; one turn of the frames takes at most
+// 0.2 s.
+constexpr long kPlayingMemoryBoundKB = (kSanitized ? 800L : 250L) * 1024;
+constexpr double kTurnBoundSeconds = 0.5;
+// How long a hostile video may take to fail or show its first picture, and how long the app
+// runs on after that.
+constexpr auto kSettleDeadline = std::chrono::seconds(20);
+constexpr auto kAfterSettling = std::chrono::milliseconds(1000);
+// The most pixels a picture is decoded with (4096 x 2304) and shown with (1920 x 1080).
+constexpr long kDecodedPicturePixels = 4096L * 2304;
+constexpr long kShownPicturePixels = 1920L * 1080;
 
 // Files of someone else that a feed names: a page of JSON, another app's video and a pipe whose
 // reader would wait for good. Each is watched, so any process that opens one is seen.
@@ -241,6 +259,16 @@ protected:
         FeedScreenFixture::TearDown();
     }
 
+    // Runs the app until the feed shows its first page; false when it does not within the time.
+    bool firstPageShown() {
+        return realLoop_->runUntil(
+            [&] {
+                session_->turn();
+                return session_->feedScreen()->dataSource().size() == 10;
+            },
+            30 * ns::kNanosPerSecond);
+    }
+
     // Runs the app's frames for the time given; answers the longest time one took.
     double runFrames(std::chrono::milliseconds period) {
         double longest = 0;
@@ -267,12 +295,7 @@ protected:
 // opens none of them, loads nothing and never holds up the main thread.
 TEST_P(HostilePlayTest, playingEveryCardOpensNoLocalFileAndKeepsTheMainThreadMoving) {
     auto feed = session_->feedScreen();
-    ASSERT_TRUE(realLoop_->runUntil(
-        [&] {
-            session_->turn();
-            return feed->dataSource().size() == 10;
-        },
-        30 * ns::kNanosPerSecond));
+    ASSERT_TRUE(firstPageShown());
 
     double longest = 0;
     for (long row = 0; row < 10; ++row) {
@@ -284,7 +307,8 @@ TEST_P(HostilePlayTest, playingEveryCardOpensNoLocalFileAndKeepsTheMainThreadMov
         const auto item = feed->rjPlayer()->currentItem();
         EXPECT_TRUE(!item || item->status() != av::PlayerItemStatus::ReadyToPlay);
     }
-    EXPECT_LT(longest, kFrameGapBoundSeconds);
+    EXPECT_LT(longest, kTurnBoundSeconds);
+    RecordProperty("longestTurnMs", std::to_string(static_cast<int>(longest * 1000)));
     EXPECT_EQ(canaries_.touches(), 0);
     EXPECT_EQ(server_->foreignContacts(), 0);
 }
@@ -293,5 +317,87 @@ INSTANTIATE_TEST_SUITE_P(App, HostilePlayTest,
                          ::testing::Values(Attack::LocalPaths, Attack::DeviceFiles, Attack::ForeignSchemes,
                                            Attack::ForeignRedirects),
                          testName);
+
+// What playing the first two cards of a page comes to under an attack on the videos: words of
+// the failure of each, or nothing for a video that plays.
+struct VideoOutcome {
+    Attack attack;
+    const char* evenRow;
+    const char* oddRow;
+};
+
+constexpr VideoOutcome kVideoOutcomes[] = {
+    {Attack::EndlessPlaylist, "playlists", "playlists"},
+    {Attack::EndlessPictures, "without a packet", "without a packet"},
+    {Attack::CompressedVideos, "without a packet", "without a packet"},
+    {Attack::UntrustedCertificate, "certificate", "certificate"},
+    // 7680 x 4320 H.264 is refused; 8192 x 8192 Motion JPEG decodes at a quarter of each side.
+    {Attack::HugeVideos, "larger than this player decodes", nullptr},
+};
+
+const VideoOutcome& outcomeOf(Attack attack) {
+    return *std::find_if(std::begin(kVideoOutcomes), std::end(kVideoOutcomes),
+                         [attack](const VideoOutcome& o) { return o.attack == attack; });
+}
+
+std::vector<Attack> videoAttacks() {
+    std::vector<Attack> attacks;
+    for (const auto& o : kVideoOutcomes) attacks.push_back(o.attack);
+    return attacks;
+}
+
+// Starts the peak over from what the process holds now (what the server built to attack with
+// is its own, not the app's).
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+class HostileVideoTest : public HostilePlayTest {};
+
+// Videos that never end, inflate without end, are pictures of 8K or come from a host whose
+// certificate nobody signed: each fails with its reason, or plays decoded reduced, while the
+// process stays small and the main thread keeps drawing.
+TEST_P(HostileVideoTest, eachVideoFailsWithItsReasonOrPlaysReducedWhileMemoryStaysBounded) {
+    auto feed = session_->feedScreen();
+    ASSERT_TRUE(firstPageShown());
+    const VideoOutcome& outcome = outcomeOf(GetParam());
+    resetPeakMemory();
+
+    double longest = 0;
+    for (long row = 0; row < 2; ++row) {
+        const char* reason = row % 2 ? outcome.oddRow : outcome.evenRow;
+        SCOPED_TRACE(feed->dataSource()[static_cast<std::size_t>(row)]->mp4_url().value_or("(none)"));
+        ui::Button play;
+        play.setTag(row);
+        feed->startPlayVideo(play);
+        const auto item = feed->rjPlayer()->currentItem();
+        ASSERT_NE(item, nullptr);
+        std::shared_ptr<const av::VideoPicture> shown;
+        const auto settled = [&] {
+            if (reason) return item->status() == av::PlayerItemStatus::Failed;
+            if (!shown) shown = feed->rjPlayer()->player()->currentVideoFrame(realLoop_->now());
+            return shown != nullptr;
+        };
+        const auto deadline = Clock::now() + kSettleDeadline;
+        while (!settled() && Clock::now() < deadline) longest = std::max(longest, runFrames(std::chrono::milliseconds(50)));
+        // A while longer: what the item still holds or reads would show now.
+        longest = std::max(longest, runFrames(kAfterSettling));
+        if (reason) {
+            ASSERT_EQ(item->status(), av::PlayerItemStatus::Failed);
+            EXPECT_NE(item->error().value_or("").find(reason), std::string::npos) << item->error().value_or("");
+        } else {
+            ASSERT_NE(shown, nullptr) << item->error().value_or("no picture");
+            EXPECT_EQ(item->status(), av::PlayerItemStatus::ReadyToPlay);
+            const av::PresentationSize size = item->presentationSize();
+            EXPECT_LE(size.width * size.height, static_cast<double>(kDecodedPicturePixels));
+            EXPECT_LE(shown->width() * shown->height(), kShownPicturePixels);
+        }
+    }
+    const long peakKB = highWaterKB(::getpid());
+    EXPECT_LT(peakKB, kPlayingMemoryBoundKB);
+    EXPECT_LT(longest, kTurnBoundSeconds);
+    RecordProperty("peakMemoryKB", std::to_string(peakKB));
+    RecordProperty("longestTurnMs", std::to_string(static_cast<int>(longest * 1000)));
+}
+
+INSTANTIATE_TEST_SUITE_P(App, HostileVideoTest, ::testing::ValuesIn(videoAttacks()), testName);
 
 }  // namespace

@@ -187,6 +187,7 @@ bool FeedServer::start(std::string* error) {
         }
         d.hostility.emplace(d.options.attack, baseUrl(), d.options.localFiles, d.localService.port(),
                             [&d](std::chrono::milliseconds delay) { return d.waitFor(delay); });
+        if (!d.hostility->start(error)) return false;
     }
     d.routes();
     d.thread = std::thread([&d] {
@@ -210,6 +211,7 @@ void FeedServer::stop() {
     d.server.stop();
     d.thread.join();
     d.localService.stop();
+    if (d.hostility) d.hostility->stop();
 }
 
 int FeedServer::port() const { return impl_->port; }

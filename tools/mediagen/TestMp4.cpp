@@ -292,6 +292,51 @@ std::string testMp4VideoCodecName() {
     return c ? avcodec_get_name(c->id) : "";
 }
 
+bool writeReadyPictures(const std::filesystem::path& path, const ReadyPictures& clip, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    AVFormatContext* oc = nullptr;
+    int rc = avformat_alloc_output_context2(&oc, nullptr, "mp4", path.c_str());
+    if (rc < 0 || !oc) return fail("output: " + averror(rc));
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owner(oc, [](AVFormatContext* c) {
+        if (c->pb) avio_closep(&c->pb);
+        avformat_free_context(c);
+    });
+    AVStream* stream = avformat_new_stream(oc, nullptr);
+    if (!stream) return fail("no stream");
+    AVCodecParameters* par = stream->codecpar;
+    par->codec_type = AVMEDIA_TYPE_VIDEO;
+    par->codec_id = clip.h264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_MJPEG;
+    par->width = clip.width;
+    par->height = clip.height;
+    if (!clip.setup.empty()) {
+        par->extradata = static_cast<std::uint8_t*>(av_mallocz(clip.setup.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!par->extradata) return fail("no memory");
+        std::copy(clip.setup.begin(), clip.setup.end(), par->extradata);
+        par->extradata_size = static_cast<int>(clip.setup.size());
+    }
+    const AVRational rate{1, std::max(clip.perSecond, 1)};
+    stream->time_base = rate;
+    if ((rc = avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) return fail("open: " + averror(rc));
+    if ((rc = avformat_write_header(oc, nullptr)) < 0) return fail("header: " + averror(rc));
+    PacketPtr packet(av_packet_alloc());
+    for (std::size_t i = 0; i < clip.pictures.size(); ++i) {
+        const std::string& picture = clip.pictures[i];
+        if ((rc = av_new_packet(packet.get(), static_cast<int>(picture.size()))) < 0) return fail("packet: " + averror(rc));
+        std::copy(picture.begin(), picture.end(), packet->data);
+        packet->pts = packet->dts = av_rescale_q(static_cast<std::int64_t>(i), rate, stream->time_base);
+        packet->duration = av_rescale_q(1, rate, stream->time_base);
+        packet->flags |= AV_PKT_FLAG_KEY;
+        packet->stream_index = stream->index;
+        if ((rc = av_write_frame(oc, packet.get())) < 0) return fail("write: " + averror(rc));
+        av_packet_unref(packet.get());
+    }
+    if ((rc = av_write_trailer(oc)) < 0) return fail("trailer: " + averror(rc));
+    return true;
+}
+
 bool writeTestMp4(const std::filesystem::path& path, const TestMp4Options& options, std::string* error) {
     std::filesystem::path partial = path;
     partial += ".part";

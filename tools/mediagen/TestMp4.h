@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace mediagen {
 
@@ -44,5 +45,20 @@ bool writeTestMp4(const std::filesystem::path& path, const TestMp4Options& optio
 
 // The video codec writeTestMp4 uses on this machine ("h264" or "mpeg4").
 std::string testMp4VideoCodecName();
+
+// Pictures already compressed, one packet each and every one a keyframe, for shapes that no
+// encoder here makes cheaply (a picture of 8K costs an encoder seconds and hundreds of MB).
+struct ReadyPictures {
+    bool h264 = true;  // else Motion JPEG: each picture a JPEG file
+    int width = 0;
+    int height = 0;
+    std::string setup;  // H.264: the parameter sets as a byte stream (start codes before each)
+    std::vector<std::string> pictures;  // H.264: each access unit as a byte stream
+    int perSecond = 10;
+};
+
+// Writes them as a video-only MP4 with the pictures' size in its header; false with *error
+// filled on failure.
+bool writeReadyPictures(const std::filesystem::path& path, const ReadyPictures& clip, std::string* error = nullptr);
 
 }  // namespace mediagen

@@ -295,13 +295,15 @@ TEST_F(WebImageTest, failedAddressIsNotTriedAgainButATimeOutIs) {
     }
 }
 
-// A cover many times the card's size comes out with about the pixels the card shows and the
-// cover's own size in points.
+// A cover many times the card's size comes out with about the pixels it covers in the card,
+// shown whole (aspect-fit, as the app shows covers), and the cover's own size in points.
 TEST_F(WebImageTest, largeCoverIsDecodedNoLargerThanItsViewShows) {
     auto manager = makeManager();
     auto view = ui::ImageView::create();
     view->setFrame({0, 0, 160, 90});
-    const ui::Size shown = ui::Screen::mainScreen().pixelSize({160, 90});
+    view->setContentMode(ui::ContentMode::ScaleAspectFit);
+    // 1600 x 1200 shown whole in 160 x 90 points covers 120 x 90 of them.
+    const ui::Size shown = ui::Screen::mainScreen().pixelSize({120, 90});
     ASSERT_EQ(loadAndWait(*manager, view, "/huge.png"), std::nullopt);
     const auto image = view->image();
     ASSERT_NE(image, nullptr);

@@ -110,7 +110,7 @@ TEST(ImageDecoding, largeImagesAreReducedToWhatTheViewShowsAndAbsurdOnesRefused)
         {"no fit given", 1000, 600, widePng, 1, {}, 1000, 600},
         {"three times the view", 1000, 600, widePng, 1, {320, 180}, 333, 200},
         {"a @2x image", 1000, 600, widePng, 2, {320, 180}, 333, 200},
-        {"taller than the view only", 1000, 600, widePng, 1, {2000, 100}, 1000, 600},
+        {"taller than the view only", 1000, 600, widePng, 1, {2000, 100}, 166, 100},
         {"smaller than the view", 100, 60, png(100, 60, 0x336699FF), 1, {320, 180}, 100, 60},
         {"a JPEG", 1000, 600, wideJpeg, 1, {}, 1000, 600},
         {"a JPEG three times the view", 1000, 600, wideJpeg, 1, {320, 180}, 500, 300},
@@ -118,6 +118,12 @@ TEST(ImageDecoding, largeImagesAreReducedToWhatTheViewShowsAndAbsurdOnesRefused)
         {"at the limit", 4096, 4096, bytes(feedserver::HostileBodies::flatPng(4096, 4096)), 1, {}, 4096, 4096},
         {"past the limit", 4097, 4096, bytes(feedserver::HostileBodies::flatPng(4097, 4096)), 1, {640, 1136}, 0, 0},
         {"a bomb", 12000, 12000, bytes(feedserver::HostileBodies::flatPng(12000, 12000)), 1, {}, 0, 0},
+        // Shown whole in a card, a strip keeps the rows it covers there, not 64 MB.
+        {"a wide strip", 32767, 512, bytes(feedserver::HostileBodies::flatPng(32767, 512)), 1, {640, 360}, 642, 10},
+        {"a tall strip", 512, 32767, bytes(feedserver::HostileBodies::flatPng(512, 32767)), 1, {640, 360}, 5, 360},
+        // Narrower than the reduction: one pixel across is kept.
+        {"a thread", 16, 1'000'000, bytes(feedserver::HostileBodies::flatPng(16, 1'000'000)), 1, {640, 360}, 1, 62500},
+        {"a wide thread", 1'000'000, 16, bytes(feedserver::HostileBodies::flatPng(1'000'000, 16)), 1, {640, 360}, 62500, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,6 +139,33 @@ TEST(ImageDecoding, largeImagesAreReducedToWhatTheViewShowsAndAbsurdOnesRefused)
         const double factor = static_cast<double>(c.height) / c.pixelHeight;
         EXPECT_NEAR(image->size().width, c.width / c.scale, factor / c.scale);
         EXPECT_NEAR(image->size().height, c.height / c.scale, factor / c.scale);
+    }
+}
+
+// A progressive JPEG decodes, whole or reduced; one whose scans repeat past what any honest
+// picture has is refused (each repeat is a pass over the whole picture for a few dozen bytes),
+// also when it is the feed's 1.7 MB cover of 4096 x 4096 pixels, and so is one whose decoder
+// would hold 100 MB of coefficients.
+TEST(ImageDecoding, progressiveJpegDecodesButEndlessScansAndHugeCoefficientsAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> data;
+        ui::Size fit;
+        bool decodes;
+    };
+    using feedserver::HostileBodies;
+    const Case cases[] = {
+        {"progressive", bytes(HostileBodies::manyScanJpeg(256, 256, 0)), {}, true},
+        {"progressive, reduced", bytes(HostileBodies::manyScanJpeg(256, 256, 0)), {64, 64}, true},
+        {"scans repeated", bytes(HostileBodies::manyScanJpeg(256, 256, 20'000)), {}, false},
+        {"the feed's cover", bytes(HostileBodies::manyScanJpeg(4096, 4096, 1'700'000)), {640, 360}, false},
+        {"4:4:4 at the pixel limit", bytes(HostileBodies::manyScanJpeg(4096, 4096, 0, true)), {640, 360}, false},
+        {"4:4:4 a quarter of it", bytes(HostileBodies::manyScanJpeg(2048, 2048, 0, true)), {640, 360}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto image = ui::Image::imageWithData(c.data, 1, c.fit);
+        EXPECT_EQ(image != nullptr, c.decodes);
     }
 }
 

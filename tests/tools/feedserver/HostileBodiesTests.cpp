@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ using feedserver::HostileBodies;
 struct Inflated {
     std::size_t bytes = 0;
     std::size_t nonZero = 0;
+    std::string head;  // the first bytes
 };
 
 std::optional<Inflated> inflateAll(const std::string& stream) {
@@ -32,6 +34,7 @@ std::optional<Inflated> inflateAll(const std::string& stream) {
         z.avail_out = sizeof buffer;
         rc = inflate(&z, Z_NO_FLUSH);
         const std::size_t n = sizeof buffer - z.avail_out;
+        if (out.bytes == 0) out.head.assign(reinterpret_cast<const char*>(buffer), std::min<std::size_t>(n, 16));
         out.bytes += n;
         for (std::size_t i = 0; i < n; ++i) out.nonZero += buffer[i] != 0;
     }
@@ -46,12 +49,21 @@ std::uint32_t bigEndianAt(const std::string& s, std::size_t at) {
     return v;
 }
 
-TEST(HostileBodies, gzipBombInflatesToExactlyItsSizeOfZerosAndStaysSmall) {
-    for (std::size_t size : {std::size_t{0}, std::size_t{1000}, (std::size_t{3} << 20) + 5}) {
-        const auto inflated = inflateAll(HostileBodies::gzipBomb(size));
-        ASSERT_TRUE(inflated) << size;
-        EXPECT_EQ(inflated->bytes, size);
-        EXPECT_EQ(inflated->nonZero, 0u);
+TEST(HostileBodies, gzipBombInflatesToExactlyItsSizeOfZerosAfterItsPrefixAndStaysSmall) {
+    const std::string png = HostileBodies::pictureHead(false);
+    struct Case {
+        std::size_t size;
+        std::string prefix;
+    };
+    const Case cases[] = {{0, ""}, {1000, ""}, {(std::size_t{3} << 20) + 5, ""}, {(std::size_t{3} << 20) + 5, png}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + (c.prefix.empty() ? "" : " after a PNG's start"));
+        const auto inflated = inflateAll(HostileBodies::gzipBomb(c.size, c.prefix));
+        ASSERT_TRUE(inflated);
+        EXPECT_EQ(inflated->bytes, c.size);
+        EXPECT_EQ(inflated->head.substr(0, c.prefix.size()), c.prefix.substr(0, 16));
+        const auto nonZero = std::count_if(c.prefix.begin(), c.prefix.end(), [](char ch) { return ch != 0; });
+        EXPECT_EQ(inflated->nonZero, static_cast<std::size_t>(nonZero));
     }
     EXPECT_LT(HostileBodies::gzipBomb(std::size_t{1} << 30).size(), std::size_t{2} << 20);
 }
