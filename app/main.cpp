@@ -1,7 +1,8 @@
-// clipvora [--offscreen] [--snapshots DIR] [--seconds N] [--interval N]
-// Shows the feed in a window where a display exists. Without one (or with --offscreen) it runs
-// for a bounded time and writes PNG snapshots into DIR (default $CLIPVORA_SNAPSHOT_DIR, else
-// ./snapshots), then exits.
+// clipvora [--offscreen] [--snapshots DIR] [--seconds N] [--interval N] [--scale N]
+// Shows the feed in a window where a display exists, at N window pixels per point (default: 2
+// where the window fits the screen, else the largest scale that fits). Without a display (or
+// with --offscreen) it runs for a bounded time and writes PNG snapshots into DIR (default
+// $CLIPVORA_SNAPSHOT_DIR, else ./snapshots), then exits.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,16 +23,25 @@ struct Options {
     std::filesystem::path snapshots;
     double seconds = 10;
     double interval = 2;
+    double scale = 0;  // 0: fitted to the display
 };
 
 int usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--offscreen] [--snapshots DIR] [--seconds N] [--interval N]\n", program);
+    std::fprintf(stderr, "usage: %s [--offscreen] [--snapshots DIR] [--seconds N] [--interval N] [--scale N]\n", program);
     return 2;
 }
 
 bool positive(const char* text, double& out) {
     const double v = ns::doubleValue(text);
     if (!(v > 0) || v > 24 * 3600) return false;
+    out = v;
+    return true;
+}
+
+// Window pixels per point: from a half (the smallest window, 160 x 284) to 8 (beyond any screen).
+bool scale(const char* text, double& out) {
+    const double v = ns::doubleValue(text);
+    if (!(v >= 0.5 && v <= 8)) return false;
     out = v;
     return true;
 }
@@ -50,6 +60,7 @@ bool parse(int argc, char** argv, Options& o) {
         if (std::strcmp(flag, "--snapshots") == 0) o.snapshots = value;
         else if (std::strcmp(flag, "--seconds") == 0) { if (!positive(value, o.seconds)) return false; }
         else if (std::strcmp(flag, "--interval") == 0) { if (!positive(value, o.interval)) return false; }
+        else if (std::strcmp(flag, "--scale") == 0) { if (!scale(value, o.scale)) return false; }
         else return false;
     }
     if (o.snapshots.empty()) o.snapshots = "snapshots";
@@ -82,7 +93,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) return usage(argv[0]);
     auto session = AppSession::launch();
     if (!options.offscreen) {
-        if (auto host = render::WindowHost::open(session->window())) {
+        if (auto host = render::WindowHost::open(session->window(), {.scale = options.scale})) {
             host->run();
             finish(0);
         }

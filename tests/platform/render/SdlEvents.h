@@ -17,8 +17,8 @@ constexpr const char* kHeadlessVideoDriver = "dummy";
 
 inline void push(SDL_Event e) { SDL_PushEvent(&e); }
 
-// A left click at a point of the window, given in points at the host's scale.
-inline void click(ui::Point p, double scale = 2) {
+// A left click at a point of the window, given in points, at the host's pixels per point.
+inline void click(ui::Point p, double scale) {
     for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
         SDL_Event e{};
         e.type = type;
@@ -33,7 +33,7 @@ inline void click(ui::Point p, double scale = 2) {
 
 // The mouse wheel turned over a point of the window by whole notches: positive turns it away
 // from the user, which shows what is above.
-inline void wheel(ui::Point p, int notches, double scale = 2) {
+inline void wheel(ui::Point p, int notches, double scale) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
     e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
@@ -44,12 +44,17 @@ inline void wheel(ui::Point p, int notches, double scale = 2) {
     push(e);
 }
 
-inline void windowEvent(SDL_WindowEventID id) {
+inline void windowEvent(SDL_WindowEventID id, int data1 = 0, int data2 = 0) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = static_cast<Uint8>(id);
+    e.window.data1 = data1;
+    e.window.data2 = data2;
     push(e);
 }
+
+// The window manager gave the window a new size in pixels.
+inline void resized(int width, int height) { windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, width, height); }
 
 inline void type(const std::string& text) {
     SDL_Event e{};
