@@ -87,10 +87,10 @@ bool showsOnScreen() {
     return !invisible || (asked && std::strcmp(asked, driver) == 0);
 }
 
-// The desktop's room for windows on the display a new window opens on; nothing known, 0 x 0.
-SdlWindow::PixelSize usableArea() {
+// The desktop's room for windows on a display (the screen less its panels); nothing known, 0 x 0.
+SdlWindow::PixelSize displayUsableArea(int display) {
     SDL_Rect area{};
-    if (SDL_GetDisplayUsableBounds(0, &area) != 0 && SDL_GetDisplayBounds(0, &area) != 0) return {};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0) return {};
     return {area.w, area.h};
 }
 
@@ -107,7 +107,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, const SizeC
     // texture that a graphics stack, often a software one, would draw whole at every frame. The
     // environment variable of the same name still decides where set.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const PixelSize chosen = size(usableArea());
+    // A new window opens on the first display.
+    const PixelSize chosen = size(displayUsableArea(0));
     if (chosen.width <= 0 || chosen.height <= 0) return nullptr;
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, chosen.width,
                                   chosen.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
@@ -150,6 +151,8 @@ bool SdlWindow::adoptSize(PixelSize size) {
     height_ = size.height;
     return true;
 }
+
+SdlWindow::PixelSize SdlWindow::usableArea() const { return displayUsableArea(std::max(SDL_GetWindowDisplayIndex(window_), 0)); }
 
 void SdlWindow::requestSize(PixelSize size) {
     // Maximised or full screen, the window manager decides the size.

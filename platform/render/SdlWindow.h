@@ -66,6 +66,8 @@ public:
     int pixelHeight() const { return height_; }
     // The display's refresh rate, or 60 when it does not say.
     double refreshRate() const;
+    // The usable area of the display the window is on (0 x 0 when not known).
+    PixelSize usableArea() const;
     // Asks for a new size; the window manager may refuse it (a maximised window keeps its size),
     // and a Resized event tells what came of it.
     void requestSize(PixelSize size);

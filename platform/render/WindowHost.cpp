@@ -31,19 +31,27 @@ SdlWindow::PixelSize pixelsFor(ui::Size points, double scale) {
     return {static_cast<int>(std::lround(points.width * scale)), static_cast<int>(std::lround(points.height * scale))};
 }
 
+// The largest pixels per point at which the window fits the usable area with its frame; nothing
+// when the area is not known.
+std::optional<double> largestFitting(ui::Size points, ui::Size usable) {
+    if (!(points.width > 0 && points.height > 0) || !(usable.width > 0 && usable.height > 0)) return std::nullopt;
+    const double fits = std::min((usable.width - kFrameWidth) / points.width, (usable.height - kFrameHeight) / points.height);
+    return std::max(fits, kMinimumScale);
+}
+
+ui::Size sizeOf(SdlWindow::PixelSize pixels) { return {static_cast<double>(pixels.width), static_cast<double>(pixels.height)}; }
+
 }  // namespace
 
 double WindowHost::fittingScale(ui::Size points, ui::Size usable) {
-    if (!(points.width > 0 && points.height > 0) || !(usable.width > 0 && usable.height > 0)) return kPreferredScale;
-    const double fits = std::min((usable.width - kFrameWidth) / points.width, (usable.height - kFrameHeight) / points.height);
-    return std::clamp(fits, kMinimumScale, kPreferredScale);
+    return std::min(largestFitting(points, usable).value_or(kPreferredScale), kPreferredScale);
 }
 
 std::unique_ptr<WindowHost> WindowHost::open(std::shared_ptr<ui::Window> root, Options options) {
     if (!root || !(options.scale >= 0) || !std::isfinite(options.scale)) return nullptr;
     const ui::Size points = root->bounds().size;
     const auto size = [&](SdlWindow::PixelSize usable) {
-        const double scale = options.scale > 0 ? options.scale : fittingScale(points, {static_cast<double>(usable.width), static_cast<double>(usable.height)});
+        const double scale = options.scale > 0 ? options.scale : fittingScale(points, sizeOf(usable));
         return pixelsFor(points, scale);
     };
     auto window = SdlWindow::open(options.title, size, pixelsFor(points, kMinimumScale));
@@ -78,13 +86,15 @@ void WindowHost::fit() {
 void WindowHost::resized() {
     const double before = scale_;
     fit();
-    // The side that was dragged sets the scale; the window is asked to take the root's aspect at it.
+    // The side that was dragged sets the scale, as far as the display has room; the window is
+    // asked to take the root's aspect at it.
     const ui::Size points = root_->bounds().size;
     const ui::Size pixels = pixelSize();
     if (!(points.width > 0 && points.height > 0)) return;
     const double byWidth = pixels.width / points.width;
     const double byHeight = pixels.height / points.height;
-    const double wanted = std::max(std::abs(byWidth - before) > std::abs(byHeight - before) ? byWidth : byHeight, kMinimumScale);
+    double wanted = std::max(std::abs(byWidth - before) > std::abs(byHeight - before) ? byWidth : byHeight, kMinimumScale);
+    if (const auto room = largestFitting(points, sizeOf(window_->usableArea()))) wanted = std::min(wanted, *room);
     const SdlWindow::PixelSize aspect = pixelsFor(points, wanted);
     // Within a pixel of it, the window has the aspect already (the sizes are whole pixels).
     if (std::abs(aspect.width - pixels.width) > 1 || std::abs(aspect.height - pixels.height) > 1) window_->requestSize(aspect);

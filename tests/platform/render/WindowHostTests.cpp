@@ -171,9 +171,9 @@ TEST_F(WindowHostInput, opensAtTheScaleThatFitsTheDisplay) {
 }
 
 // Resized by the window manager, the window is brought back to the phone's aspect at the scale
-// of the side that was dragged; the points stay 320 x 568. Clicks and the wheel land where the
-// pointer is at every scale: beside the middle of the window, a click mapped at a scale a few
-// per cent off would land in the other half.
+// of the side that was dragged, as far as the display (1024 x 768 here) has room; the points
+// stay 320 x 568. Clicks and the wheel land where the pointer is at every scale: beside the
+// middle of the window, a click mapped at a scale a few per cent off would land in the other half.
 TEST_F(WindowHostInput, resizingKeepsTheAspectAndClicksAndTheWheelFollowTheScale) {
     auto left = std::make_shared<TouchCounter>(ui::Rect{0, 0, 160, 568});
     auto right = std::make_shared<ui::ScrollView>(ui::Rect{160, 0, 160, 568});
@@ -186,10 +186,11 @@ TEST_F(WindowHostInput, resizingKeepsTheAspectAndClicksAndTheWheelFollowTheScale
         int width, height;  // what the window manager makes of the window
         ui::Size expected;  // the size it is brought back to
     } sizes[] = {
-        {0, 0, host_->pixelSize()},     // as it opened
-        {800, 600, {800, 1420}},        // widened: the width sets the scale
-        {240, 2000, {240, 426}},        // narrowed while made taller
-        {500, 888, {500, 888}},         // already in the aspect
+        {0, 0, host_->pixelSize()},  // as it opened
+        {300, 600, {300, 533}},      // narrowed more than it was made lower: the width sets the scale
+        {800, 600, {406, 720}},      // widened: as large as the display lets it be
+        {400, 500, {282, 500}},      // made lower: the height sets the scale
+        {250, 444, {250, 444}},      // already in the aspect
     };
     int taps = 0;
     for (const auto& size : sizes) {
