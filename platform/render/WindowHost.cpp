@@ -154,7 +154,10 @@ void WindowHost::handle(const InputEvent& event) {
     auto& app = ui::Application::sharedApplication();
     switch (event.kind) {
         case Kind::Other: return;
-        case Kind::Redraw: break;
+        case Kind::Redraw:
+            // Only a window on screen is exposed, whatever news of its restoring was missed.
+            minimized_ = false;
+            break;
         case Kind::Press:
         case Kind::Move:
         case Kind::Release:
