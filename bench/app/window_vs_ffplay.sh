@@ -10,6 +10,8 @@
 #               card (640x360 pixels), against `ffplay -x 640 -y 360` on the same clip
 #   minimised   the app with its window minimised while the clip plays on
 #   paused      the app with the clip paused in the card (its controls hidden again)
+#   exit        seconds from closing the app's window (through the window manager) to the end of
+#               its process
 #
 # The sample feed server serves the clip (made on the first run into BUILD/bench/media-720p30);
 # no ads and no rating prompt come in the way. Needs Xvfb, openbox, xdotool and ffplay (Debian's
@@ -95,8 +97,15 @@ app_round() {
   xdotool mousemove --window "$window" 320 296 click 1  # their pause button
   sleep 7  # the controls hide again
   paused=$(cpu_per_second "$app")
-  kill "$app"
+  local start end
+  start=$(date +%s%N)
+  xdotool key alt+F4  # the window manager's close, as a user closes the window
+  (sleep 10 && kill "$app" 2>/dev/null) &  # a close that went missing ends the round all the same
+  local guard=$!
   wait "$app" 2>/dev/null || true
+  end=$(date +%s%N)
+  kill "$guard" 2>/dev/null || true
+  exit_s=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
 }
 
 ffplay_round() {
@@ -110,17 +119,17 @@ ffplay_round() {
 }
 
 rows=$(mktemp)
-printf "%5s %12s %12s %7s %12s %12s\n" round "app playing" "ffplay" ratio minimised paused
+printf "%5s %12s %12s %7s %12s %12s %8s\n" round "app playing" "ffplay" ratio minimised paused exit
 for round in $(seq "$rounds"); do
   app_round
   ffplay_round
-  echo "$round $playing $anchor $minimised $paused" >>"$rows"
-  awk '{ printf "%5d %12.4f %12.4f %7.3f %12.4f %12.4f\n", $1, $2, $3, $2 / $3, $4, $5 }' <<<"$(tail -1 "$rows")"
+  echo "$round $playing $anchor $minimised $paused $exit_s" >>"$rows"
+  awk '{ printf "%5d %12.4f %12.4f %7.3f %12.4f %12.4f %7.3fs\n", $1, $2, $3, $2 / $3, $4, $5, $6 }' <<<"$(tail -1 "$rows")"
 done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 column() { awk "{ print $1 }" "$rows" | median; }
-printf "%5s %12.4f %12.4f %7.3f %12.4f %12.4f\n" median \
-  "$(column '$2')" "$(column '$3')" "$(column '$2 / $3')" "$(column '$4')" "$(column '$5')"
-echo "(CPU-seconds per second; load average: $(cut -d' ' -f1-3 /proc/loadavg))"
+printf "%5s %12.4f %12.4f %7.3f %12.4f %12.4f %7.3fs\n" median \
+  "$(column '$2')" "$(column '$3')" "$(column '$2 / $3')" "$(column '$4')" "$(column '$5')" "$(column '$6')"
+echo "(CPU-seconds per second, exit in seconds; load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 rm -f "$rows"
