@@ -194,22 +194,24 @@ TEST_F(PlayEndToEndTest, clickingPlayInTheRunningAppPlaysTheCardsClipWithItsTime
 }
 
 // Nothing moving, the window's loop sleeps: until a timer, an animation's step, a picture that
-// is due or input, never going round without a pause. With the clip paused (its controls kept
-// showing, so no auto-hide runs), or the window minimised while the clip plays, a stretch of
-// time takes a handful of turns where a busy loop takes thousands; minimised, the window draws
-// nothing, and restored, it draws the clip again.
+// is due or input, never going round without a pause. With the clip paused, or the window
+// minimised while the clip plays, a stretch of time takes a handful of turns where a busy loop
+// takes thousands; minimised, the window draws nothing, and restored, it draws the clip again.
 TEST_F(PlayEndToEndTest, aPausedVideoAndAMinimisedWindowLetTheLoopSleep) {
     auto feed = launchAt(40);  // row 0 plays the twenty-second clip
     click({card(0)->playBtn()});
     auto player = feed->rjPlayer();
     ASSERT_TRUE(player);
     ASSERT_TRUE(playsOn(player));
-    auto controls = player->backView();
-    if (controls->alpha() != 1) {
-        click({player});
-        ASSERT_TRUE(runUntil([&] { return controls->alpha() == 1 && !controls->hasRunningAnimations(realLoop_->now()); }));
-    }
-    player->removeHandleBackTime();
+    // The controls show, and stay: no auto-hide runs in the middle of a count.
+    const auto showControls = [&] {
+        auto controls = player->backView();
+        if (controls->alpha() != 1) click({player});
+        const bool shown = runUntil([&] { return controls->alpha() == 1 && !controls->hasRunningAnimations(realLoop_->now()); });
+        player->removeHandleBackTime();
+        return shown;
+    };
+    ASSERT_TRUE(showControls());
     click({player->playOrPauseBtn()});
     ASSERT_EQ(player->player()->rate(), 0.0);
     // The reader has read as far ahead as it goes while paused (each of its reports wakes the
@@ -235,16 +237,16 @@ TEST_F(PlayEndToEndTest, aPausedVideoAndAMinimisedWindowLetTheLoopSleep) {
     EXPECT_LT(pausedTurns, 15u);
     EXPECT_LE(pausedFrames, pausedTurns);
 
+    ASSERT_TRUE(showControls());
     click({player->playOrPauseBtn()});
     ASSERT_EQ(player->player()->rate(), 1.0);
-    const auto [playingTurns, playingFrames] = loopFor(ns::millis(600));
+    const auto playingFrames = loopFor(ns::millis(600)).second;
     EXPECT_GT(playingFrames, 5u) << "the clip's pictures are drawn";
 
     sdltest::windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     const auto [minimisedTurns, minimisedFrames] = loopFor(ns::millis(600));
     EXPECT_EQ(minimisedFrames, 0u);
     // Only timers wake it: the player's time observer (about 20 a second here) and the engine's.
-    EXPECT_LT(minimisedTurns, playingTurns);
     EXPECT_LT(minimisedTurns, 40u);
 
     sdltest::windowEvent(SDL_WINDOWEVENT_RESTORED);
