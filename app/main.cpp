@@ -1,7 +1,8 @@
-// clipvora [--offscreen] [--seconds N] [--interval N] [--snapshots DIR] [--help]
-// Shows the feed in a window where a display exists. Without one (or with --offscreen) it runs
-// for a bounded time and writes PNG snapshots into DIR (default $CLIPVORA_SNAPSHOT_DIR, else
-// ./snapshots), then exits.
+// clipvora [--offscreen] [--seconds N] [--interval N] [--snapshots DIR] [--scale N] [--help]
+// Shows the feed in a window where a display exists, at N window pixels per point (default: 2
+// where the window fits the screen, else the largest scale that fits). Without a display (or
+// with --offscreen) it runs for a bounded time and writes PNG snapshots into DIR (default
+// $CLIPVORA_SNAPSHOT_DIR, else ./snapshots), then exits.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,11 +25,20 @@ struct Options {
     std::filesystem::path snapshots;
     double seconds = 10;
     double interval = 2;
+    double scale = 0;  // 0: fitted to the display
 };
 
 bool positive(const char* text, double& out) {
     const double v = ns::doubleValue(text);
     if (!(v > 0) || v > 24 * 3600) return false;
+    out = v;
+    return true;
+}
+
+// Window pixels per point: from a half (the smallest window, 160 x 284) to 8 (beyond any screen).
+bool scale(const char* text, double& out) {
+    const double v = ns::doubleValue(text);
+    if (!(v >= 0.5 && v <= 8)) return false;
     out = v;
     return true;
 }
@@ -58,6 +68,9 @@ constexpr Flag kFlags[] = {
          o.snapshots = v;
          return true;
      }},
+    {"--scale", "N",
+     "in a window: N window pixels per point, 0.5 to 8 (default 2 where it fits the screen, else the largest that fits)",
+     [](Options& o, const char* v) { return scale(v, o.scale); }},
     {"--help", nullptr, "show this help and exit",
      [](Options& o, const char*) {
          o.help = true;
@@ -137,7 +150,7 @@ int main(int argc, char** argv) {
     if (options.help) return help(argv[0]);
     auto session = AppSession::launch();
     if (!options.offscreen) {
-        if (auto host = render::WindowHost::open(session->window())) {
+        if (auto host = render::WindowHost::open(session->window(), {.scale = options.scale})) {
             host->run();
             finish(0);
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/av/AudioBuffer.h"
 #include "platform/av/FrameQueue.h"
@@ -17,6 +18,8 @@ constexpr std::size_t kQueuedPictures = 4;
 constexpr ns::Nanos kLikelyToKeepUpAhead_ns = ns::seconds(2);
 // The audio clock may run a little behind the loop's estimate: look again this soon.
 constexpr ns::Nanos kRecheck_ns = ns::millis(10);
+// How long after a seek has landed its picture is waited for (a seek to the very end has none).
+constexpr ns::Nanos kAwaitSeekPicture_ns = ns::seconds(1);
 
 }  // namespace
 
@@ -189,6 +192,7 @@ void FFmpegEngine::seek(Time target, std::function<void(bool reached)> landed) {
     const std::uint64_t serial = ++seekSerial_;
     seekTarget_ns_ = target_ns;
     seeking_ = true;
+    awaitPictureUntil_ns_ = std::numeric_limits<ns::Nanos>::max();  // until it has landed, then a while
     ended_ = false;
     waitingForData_ = false;
     landed_ = std::move(landed);
@@ -211,6 +215,7 @@ void FFmpegEngine::landed(std::uint64_t serial, ns::Nanos at_ns, bool reached) {
     clock_->setLimit(-1);
     clock_->set(position, false, rate_);
     updateClock();
+    if (awaitPictureUntil_ns_ >= 0) awaitPictureUntil_ns_ = ns::RunLoop::main().now() + kAwaitSeekPicture_ns;
     auto done = std::move(landed_);
     landed_ = nullptr;
     if (done) done(reached);
@@ -224,8 +229,26 @@ void FFmpegEngine::cancelLoading() {
 
 std::shared_ptr<const VideoPicture> FFmpegEngine::videoFrame(ns::Nanos) {
     // Until a picture has shown, the first one stands in, as a paused player shows its first frame.
-    if (auto due = frames_->takeDue(clock_->position_ns(), shown_ == nullptr)) shown_ = std::move(due);
+    if (auto due = frames_->takeDue(clock_->position_ns(), shown_ == nullptr)) {
+        shown_ = std::move(due);
+        // A seek empties the queue at once, so any picture taken since is of the new position.
+        awaitPictureUntil_ns_ = -1;
+    }
     return shown_;
+}
+
+std::optional<ns::Nanos> FFmpegEngine::nextVideoFrameDue(ns::Nanos now) {
+    if (stopped_) return std::nullopt;
+    // The decoder lands a seek a moment before it queues the picture; that picture is looked
+    // for at every chance, also while paused, for a while (none comes after the last one).
+    if (now < awaitPictureUntil_ns_) return now;
+    if (const auto pts = frames_->nextPts()) {
+        const auto until = clock_->timeUntil(*pts);
+        if (!until) return std::nullopt;
+        return now + *until;
+    }
+    // Playing with no picture decoded ahead: the decoder is behind, look again soon.
+    return running() ? std::optional<ns::Nanos>(now) : std::nullopt;
 }
 
 }  // namespace av

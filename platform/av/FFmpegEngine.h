@@ -29,6 +29,7 @@ public:
     void seek(Time target, std::function<void(bool reached)> landed) override;
     void cancelLoading() override;
     std::shared_ptr<const VideoPicture> videoFrame(ns::Nanos now) override;
+    std::optional<ns::Nanos> nextVideoFrameDue(ns::Nanos now) override;
 
     // Whether the clock follows an audio device (false: the main loop's clock).
     bool usesAudioClock() const;
@@ -77,6 +78,8 @@ private:
     std::function<void(bool reached)> landed_;
     std::uint64_t checkGeneration_ = 0;
     std::shared_ptr<const VideoPicture> shown_;
+    // After a seek, until its picture has shown: the window looks for it until then (-1: not).
+    ns::Nanos awaitPictureUntil_ns_ = -1;
 };
 
 }  // namespace av

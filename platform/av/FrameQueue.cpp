@@ -48,6 +48,12 @@ std::shared_ptr<const VideoPicture> FrameQueue::takeDue(ns::Nanos position_ns, b
     return newest;
 }
 
+std::optional<ns::Nanos> FrameQueue::nextPts() const {
+    std::lock_guard lock(mutex_);
+    if (entries_.empty()) return std::nullopt;
+    return entries_.front().picture->pts_ns;
+}
+
 void FrameQueue::setSerial(std::uint64_t serial) {
     {
         std::lock_guard lock(mutex_);

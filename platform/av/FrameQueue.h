@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/av/VideoPicture.h"
 
@@ -31,6 +32,8 @@ public:
     // nothing when none is due yet; with orFirst, the first one when none is due (the picture
     // to show before playback has begun).
     std::shared_ptr<const VideoPicture> takeDue(ns::Nanos position_ns, bool orFirst = false);
+    // Main thread: when the oldest picture waiting is due, nothing while none waits.
+    std::optional<ns::Nanos> nextPts() const;
     void setSerial(std::uint64_t serial);
     // Main thread, after the clock was set anew: a waiting decoder looks again when it is due.
     void clockChanged();

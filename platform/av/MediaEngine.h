@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     // The newest picture due at the playback position, or nothing before the first one. The
     // main loop's now is passed for engines that follow the run-loop clock.
     virtual std::shared_ptr<const VideoPicture> videoFrame(ns::Nanos now) = 0;
+    // When, on the main loop's clock, videoFrame() will answer a newer picture than it did last:
+    // nothing while none is coming (paused, waiting for data, at the end), so the window can
+    // sleep until then; now when one is coming but its time is not known yet.
+    virtual std::optional<ns::Nanos> nextVideoFrameDue(ns::Nanos now) = 0;
 
     // The engine new players make for their items: the FFmpeg engine unless a test installs
     // another. Answers the factory it replaced.

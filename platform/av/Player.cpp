@@ -197,4 +197,8 @@ std::shared_ptr<const VideoPicture> Player::currentVideoFrame(ns::Nanos now) {
     return engine_ ? engine_->videoFrame(now) : nullptr;
 }
 
+std::optional<ns::Nanos> Player::nextVideoFrameDue(ns::Nanos now) {
+    return engine_ ? engine_->nextVideoFrameDue(now) : std::nullopt;
+}
+
 }  // namespace av

@@ -53,6 +53,9 @@ public:
 
     // The newest decoded picture whose time has come, for the player layer; nothing while none.
     std::shared_ptr<const VideoPicture> currentVideoFrame(ns::Nanos now);
+    // When a newer picture than the current one is due, on the main loop's clock; nothing while
+    // none is coming (see MediaEngine::nextVideoFrameDue).
+    std::optional<ns::Nanos> nextVideoFrameDue(ns::Nanos now);
 
 private:
     MediaEngine::Events eventsFor(std::uint64_t serial);

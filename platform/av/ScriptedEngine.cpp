@@ -144,4 +144,16 @@ std::shared_ptr<const VideoPicture> ScriptedEngine::videoFrame(ns::Nanos) {
     return newest;
 }
 
+std::optional<ns::Nanos> ScriptedEngine::nextVideoFrameDue(ns::Nanos now) {
+    if (!ready_ || cancelled_ || seeking_ || rate_ <= 0) return std::nullopt;
+    const ns::Nanos pos = position_ns();
+    if (media_.duration.isNumeric() && pos >= media_.duration.nanos()) return std::nullopt;
+    for (const auto& frame : media_.frames) {
+        if (frame && frame->pts_ns > pos) {
+            return now + static_cast<ns::Nanos>(std::ceil(static_cast<double>(frame->pts_ns - pos) / rate_));
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace av

@@ -24,6 +24,7 @@ public:
     void seek(Time target, std::function<void(bool reached)> landed) override;
     void cancelLoading() override;
     std::shared_ptr<const VideoPicture> videoFrame(ns::Nanos now) override;
+    std::optional<ns::Nanos> nextVideoFrameDue(ns::Nanos now) override;
 
 private:
     void schedule();

@@ -10,6 +10,11 @@ std::shared_ptr<const av::VideoPicture> PlayerFrameProvider::currentFrame(ns::Na
     return player ? player->currentVideoFrame(now) : nullptr;
 }
 
+std::optional<ns::Nanos> PlayerFrameProvider::nextFrameDue(ns::Nanos now) {
+    const auto player = player_.lock();
+    return player ? player->nextVideoFrameDue(now) : std::nullopt;
+}
+
 VideoFrameLookup PlayerFrameProvider::lookup() {
     // Providers by player, so a player keeps one provider across frames; entries of players
     // that are gone are dropped as the lookup runs.

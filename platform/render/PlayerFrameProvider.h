@@ -19,6 +19,7 @@ public:
     explicit PlayerFrameProvider(std::weak_ptr<av::Player> player) : player_(std::move(player)) {}
 
     std::shared_ptr<const av::VideoPicture> currentFrame(ns::Nanos now) override;
+    std::optional<ns::Nanos> nextFrameDue(ns::Nanos now) override;
 
     // The lookup for a renderer: one provider per player (kept while the player lives), none for
     // a layer without a player.

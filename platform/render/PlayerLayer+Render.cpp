@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "platform/render/CairoSurfaces.h"
 #include "platform/render/PaintContext.h"
@@ -45,6 +48,22 @@ void paintUpright(cairo_t* cr, cairo_surface_t* surface, const ui::Rect& dest, i
     cairo_restore(cr);
 }
 
+// The part of the device that the context's clip lets through, as a box.
+ui::Rect clipOnDevice(cairo_t* cr) {
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    if (!(x2 > x1 && y2 > y1)) return {};
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (auto [x, y] : {std::pair{x1, y1}, {x2, y1}, {x1, y2}, {x2, y2}}) {
+        cairo_user_to_device(cr, &x, &y);
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
 }  // namespace
 
 void paintPlayerLayer(const PaintContext& ctx, const ui::PlayerLayer& layer, const ui::Rect& bounds) {
@@ -55,12 +74,12 @@ void paintPlayerLayer(const PaintContext& ctx, const ui::PlayerLayer& layer, con
     if (!picture) return;
     SurfacePtr surface = wrapPicture(*picture);
     if (!surface) return;
-    // Kept for the frame, which also keeps the pixels alive while cairo reads them.
-    ctx.shownVideo.push_back({provider, picture});
     const ui::Size shown{static_cast<double>(picture->presentationWidth()), static_cast<double>(picture->presentationHeight())};
     cairo_save(ctx.cr);
     cairo_rectangle(ctx.cr, bounds.x(), bounds.y(), bounds.width(), bounds.height());
     cairo_clip(ctx.cr);
+    // Kept for the frame, which also keeps the pixels alive while cairo reads them.
+    ctx.shownVideo.push_back({provider, picture, clipOnDevice(ctx.cr)});
     paintUpright(ctx.cr, surface.get(), ui::contentRect(modeFor(layer.videoGravity()), shown, bounds), picture->rotationDegrees);
     cairo_restore(ctx.cr);
 }

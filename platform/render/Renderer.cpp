@@ -71,4 +71,23 @@ bool Renderer::hasNewVideoFrame(ns::Nanos now) const {
     return false;
 }
 
+std::vector<ui::Rect> Renderer::changedVideoAreas(ns::Nanos now) const {
+    std::vector<ui::Rect> areas;
+    for (const auto& shown : shownVideo_) {
+        auto provider = shown.provider.lock();
+        if (provider && !shown.area.isEmpty() && provider->currentFrame(now) != shown.frame) areas.push_back(shown.area);
+    }
+    return areas;
+}
+
+std::optional<ns::Nanos> Renderer::nextVideoFrameDue(ns::Nanos now) const {
+    std::optional<ns::Nanos> earliest;
+    for (const auto& shown : shownVideo_) {
+        const auto provider = shown.provider.lock();
+        const auto due = provider ? provider->nextFrameDue(now) : std::nullopt;
+        if (due && (!earliest || *due < *earliest)) earliest = due;
+    }
+    return earliest;
+}
+
 }  // namespace render

@@ -50,14 +50,20 @@ public:
     // How many converted images and frames are held now (for tests of the cache's upkeep).
     std::size_t cachedSurfaceCount() const;
 
-    // Whether the last frame drawn showed a video picture: the window then keeps looking at the
-    // display rate whether a newer one has come.
+    // Whether the last frame drawn showed a video picture.
     bool showsVideo() const { return !shownVideo_.empty(); }
+    // The earliest time a video shown in the last frame has a newer picture due, on the run
+    // loop's clock: the window sleeps until then. Nothing while none of them moves on.
+    std::optional<ns::Nanos> nextVideoFrameDue(ns::Nanos now) const;
     // Whether the last frame drew a layer mid-way through an explicit animation: the window then
     // keeps drawing at the display rate, and draws once more after the animation's end.
     bool showsLayerAnimation() const { return layerAnimating_; }
     // Whether a video shown in the last frame has a different picture by now.
     bool hasNewVideoFrame(ns::Nanos now) const;
+    // Where videos shown in the last frame have a different picture by now and can be seen, in
+    // the device pixels of that frame: with nothing else changed, a frame that redraws only
+    // these parts shows what a whole one would.
+    std::vector<ui::Rect> changedVideoAreas(ns::Nanos now) const;
 
 private:
     std::unique_ptr<TextPainter> text_;

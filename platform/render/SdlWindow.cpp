@@ -14,8 +14,8 @@ namespace {
 // Shown and hidden are left out: SDL reports them while it sets the window up.
 InputEvent::Kind windowChange(Uint8 event) {
     switch (event) {
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: return InputEvent::Kind::Redraw;
+        case SDL_WINDOWEVENT_EXPOSED: return InputEvent::Kind::Redraw;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: return InputEvent::Kind::Resized;
         case SDL_WINDOWEVENT_FOCUS_LOST: return InputEvent::Kind::FocusLost;
         case SDL_WINDOWEVENT_FOCUS_GAINED: return InputEvent::Kind::FocusGained;
         case SDL_WINDOWEVENT_MINIMIZED: return InputEvent::Kind::Minimized;
@@ -63,7 +63,11 @@ InputEvent translate(const SDL_Event& e) {
             out.x = e.wheel.mouseX;
             out.y = e.wheel.mouseY;
             break;
-        case SDL_WINDOWEVENT: out.kind = windowChange(e.window.event); break;
+        case SDL_WINDOWEVENT:
+            out.kind = windowChange(e.window.event);
+            out.x = e.window.data1;
+            out.y = e.window.data2;
+            break;
         case SDL_TEXTINPUT:
             out.kind = InputEvent::Kind::Text;
             out.text = e.text.text;
@@ -102,10 +106,16 @@ std::string desktopDrivers() {
     return drivers;
 }
 
+// The desktop's room for windows on a display (the screen less its panels); nothing known, 0 x 0.
+SdlWindow::PixelSize displayUsableArea(int display) {
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0) return {};
+    return {area.w, area.h};
+}
+
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int pixelWidth, int pixelHeight) {
-    if (pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, const SizeChooser& size, PixelSize minimum) {
     if (!isSet("SDL_VIDEODRIVER")) {
         const std::string drivers = desktopDrivers();
         if (drivers.empty()) return nullptr;
@@ -116,27 +126,27 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int pixelWi
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    std::unique_ptr<SdlWindow> w(new SdlWindow());
-    w->width_ = pixelWidth;
-    w->height_ = pixelHeight;
-    w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth,
-                                  pixelHeight, SDL_WINDOW_SHOWN);
-    if (w->window_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
-    // The software renderer is always there when no accelerated one is.
-    if (w->window_ && !w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
-    if (w->renderer_) {
-        w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        pixelWidth, pixelHeight);
-    }
-    if (!w->texture_) return nullptr;  // the destructor closes what was opened
-    w->frame_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight));
-    if (cairo_surface_status(w->frame_.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    std::unique_ptr<SdlWindow> w(new SdlWindow());  // from here the destructor closes what was opened
+    // The window's surface straight on the display (X11's shared memory images), not through a
+    // texture that a graphics stack, often a software one, would draw whole at every frame. The
+    // environment variable of the same name still decides where set.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A new window opens on the first display.
+    const PixelSize chosen = size(displayUsableArea(0));
+    if (chosen.width <= 0 || chosen.height <= 0) return nullptr;
+    w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, chosen.width,
+                                  chosen.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (!w->window_) return nullptr;
+    SDL_SetWindowMinimumSize(w->window_, minimum.width, minimum.height);
+    // The window manager may have given another size than the one asked for.
+    PixelSize given = chosen;
+    SDL_GetWindowSize(w->window_, &given.width, &given.height);
+    if (!w->adoptSize(given)) return nullptr;
     return w;
 }
 
 SdlWindow::~SdlWindow() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (frameView_) SDL_FreeSurface(frameView_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -148,15 +158,47 @@ double SdlWindow::refreshRate() const {
     return 60;
 }
 
-void SdlWindow::present() {
-    cairo_surface_t* frame = frame_.get();
-    cairo_surface_flush(frame);
-    // cairo's ARGB32 is premultiplied native-endian 32-bit, the same layout as SDL's ARGB8888;
-    // the frame is drawn over opaque black, so premultiplication changes nothing on screen.
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(frame), cairo_image_surface_get_stride(frame));
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+bool SdlWindow::adoptSize(PixelSize size) {
+    if (size.width <= 0 || size.height <= 0) return false;
+    if (frame_ && size.width == width_ && size.height == height_) return true;
+    // cairo's RGB24 is native-endian 32-bit words 0x00RRGGBB, SDL's RGB888.
+    SurfacePtr frame(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
+    if (cairo_surface_status(frame.get()) != CAIRO_STATUS_SUCCESS) return false;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(frame.get()), size.width,
+                                                           size.height, 32, cairo_image_surface_get_stride(frame.get()),
+                                                           SDL_PIXELFORMAT_RGB888);
+    if (!view) return false;
+    if (frameView_) SDL_FreeSurface(frameView_);
+    frameView_ = view;
+    frame_ = std::move(frame);
+    width_ = size.width;
+    height_ = size.height;
+    return true;
+}
+
+SdlWindow::PixelSize SdlWindow::usableArea() const { return displayUsableArea(std::max(SDL_GetWindowDisplayIndex(window_), 0)); }
+
+void SdlWindow::requestSize(PixelSize size) {
+    // Maximised or full screen, the window manager decides the size.
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+    SDL_SetWindowSize(window_, size.width, size.height);
+}
+
+void SdlWindow::present() { present({PixelRect{0, 0, width_, height_}}); }
+
+void SdlWindow::present(const std::vector<PixelRect>& parts) {
+    cairo_surface_flush(frame_.get());
+    // Made anew by SDL after the window's size changed; until the frame follows, what overlaps shows.
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (!screen) return;
+    std::vector<SDL_Rect> shown;
+    shown.reserve(parts.size());
+    for (const PixelRect& part : parts) {
+        SDL_Rect from{part.x, part.y, part.width, part.height};
+        SDL_Rect to = from;  // SDL clips it to the screen
+        if (SDL_BlitSurface(frameView_, &from, screen, &to) == 0 && to.w > 0 && to.h > 0) shown.push_back(to);
+    }
+    if (!shown.empty()) SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size()));
 }
 
 std::optional<InputEvent> SdlWindow::poll() {

@@ -2,16 +2,17 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/render/CairoSurfaces.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace render {
 
@@ -21,6 +22,7 @@ struct InputEvent {
         Press, Move, Release, Wheel,
         Text, DeleteBackward, Return,               // the keyboard
         FocusLost, FocusGained, Minimized, Restored,  // the window
+        Resized,                                      // x and y hold its new pixel size
         Quit, Redraw, Other
     };
     Kind kind = Kind::Other;
@@ -32,12 +34,30 @@ struct InputEvent {
     std::string text;  // typed text, UTF-8
 };
 
-// The SDL side of the window: one window of fixed pixel size, a streaming texture that takes
-// the cairo-drawn frame, and the event queue. Internal to the renderer.
+// The SDL side of the window: one resizable window, the cairo surface of its pixel size that a
+// frame is drawn into, and the event queue. What was drawn goes to the screen through the
+// window's own surface, only the parts that changed: the frame is drawn on the processor
+// anyway, and a graphics stack would only copy it again, whole, at every frame. Internal to the
+// renderer.
 class SdlWindow {
 public:
-    // Nothing when SDL cannot open a window (no display, no video driver).
-    static std::unique_ptr<SdlWindow> open(const std::string& title, int pixelWidth, int pixelHeight);
+    struct PixelSize {
+        int width = 0;
+        int height = 0;
+    };
+    struct PixelRect {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // Picks the window's pixel size from the usable area of the display it opens on (the
+    // screen less the panels of the desktop).
+    using SizeChooser = std::function<PixelSize(PixelSize usable)>;
+
+    // Nothing when SDL cannot open a window (no display, no video driver) or the chosen size is
+    // empty. The window can be resized down to minimum.
+    static std::unique_ptr<SdlWindow> open(const std::string& title, const SizeChooser& size, PixelSize minimum);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -46,11 +66,21 @@ public:
     int pixelHeight() const { return height_; }
     // The display's refresh rate, or 60 when it does not say.
     double refreshRate() const;
+    // The usable area of the display the window is on (0 x 0 when not known).
+    PixelSize usableArea() const;
+    // Asks for a new size; the window manager may refuse it (a maximised window keeps its size),
+    // and a Resized event tells what came of it.
+    void requestSize(PixelSize size);
+    // Makes the frame surface the window's size after it changed; false when it could not be
+    // made, and the old one stays.
+    bool adoptSize(PixelSize size);
 
-    // The surface the next frame is drawn into, of the window's pixel size; kept between frames.
+    // The surface the next frame is drawn into, of the window's pixel size, opaque; kept between
+    // frames, so a frame may redraw only a part of it.
     cairo_surface_t* frameSurface() const { return frame_.get(); }
-    // Shows what was drawn into the frame surface.
+    // Shows what was drawn into the frame surface: the whole of it, or only the given parts.
     void present();
+    void present(const std::vector<PixelRect>& parts);
     std::optional<InputEvent> poll();
     // Waits up to timeout for one event; nothing when none came.
     std::optional<InputEvent> wait(ns::Nanos timeout);
@@ -61,9 +91,8 @@ private:
     SdlWindow() = default;
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     SurfacePtr frame_;
+    SDL_Surface* frameView_ = nullptr;  // frame_'s pixels as SDL sees them, to copy from
     int width_ = 0;
     int height_ = 0;
 };

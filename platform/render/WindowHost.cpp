@@ -1,5 +1,6 @@
 #include "platform/render/WindowHost.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/RunLoop.h"
@@ -18,28 +19,86 @@ constexpr double kPointsPerWheelNotch = 40;
 // With the run loop's wake-ups arriving as window events this cap only bounds a missed one.
 constexpr ns::Nanos kMaxIdleSleep = ns::kNanosPerSecond;
 
-}  // namespace
+// The pixels per point that keep text sharp on a desktop screen, where the window fits.
+constexpr double kPreferredScale = 2;
+// Room the window manager's title bar and borders take around the window, in pixels.
+constexpr double kFrameWidth = 16;
+constexpr double kFrameHeight = 48;
+// The window may be made as small as this many pixels per point, and no smaller.
+constexpr double kMinimumScale = 0.5;
 
-std::unique_ptr<WindowHost> WindowHost::open(std::shared_ptr<ui::Window> root, Options options) {
-    if (!root || !(options.scale > 0)) return nullptr;
-    const ui::Size size = root->bounds().size;
-    const int w = static_cast<int>(std::ceil(size.width * options.scale));
-    const int h = static_cast<int>(std::ceil(size.height * options.scale));
-    auto window = SdlWindow::open(options.title, w, h);
-    if (!window) return nullptr;
-    return std::unique_ptr<WindowHost>(new WindowHost(std::move(root), std::move(window), options.scale));
+SdlWindow::PixelSize pixelsFor(ui::Size points, double scale) {
+    return {static_cast<int>(std::lround(points.width * scale)), static_cast<int>(std::lround(points.height * scale))};
 }
 
-WindowHost::WindowHost(std::shared_ptr<ui::Window> root, std::unique_ptr<SdlWindow> window, double scale)
+// The largest pixels per point at which the window fits the usable area with its frame; nothing
+// when the area is not known.
+std::optional<double> largestFitting(ui::Size points, ui::Size usable) {
+    if (!(points.width > 0 && points.height > 0) || !(usable.width > 0 && usable.height > 0)) return std::nullopt;
+    const double fits = std::min((usable.width - kFrameWidth) / points.width, (usable.height - kFrameHeight) / points.height);
+    return std::max(fits, kMinimumScale);
+}
+
+ui::Size sizeOf(SdlWindow::PixelSize pixels) { return {static_cast<double>(pixels.width), static_cast<double>(pixels.height)}; }
+
+}  // namespace
+
+double WindowHost::fittingScale(ui::Size points, ui::Size usable) {
+    return std::min(largestFitting(points, usable).value_or(kPreferredScale), kPreferredScale);
+}
+
+std::unique_ptr<WindowHost> WindowHost::open(std::shared_ptr<ui::Window> root, Options options) {
+    if (!root || !(options.scale >= 0) || !std::isfinite(options.scale)) return nullptr;
+    const ui::Size points = root->bounds().size;
+    const auto size = [&](SdlWindow::PixelSize usable) {
+        const double scale = options.scale > 0 ? options.scale : fittingScale(points, sizeOf(usable));
+        return pixelsFor(points, scale);
+    };
+    auto window = SdlWindow::open(options.title, size, pixelsFor(points, kMinimumScale));
+    if (!window) return nullptr;
+    return std::unique_ptr<WindowHost>(new WindowHost(std::move(root), std::move(window)));
+}
+
+WindowHost::WindowHost(std::shared_ptr<ui::Window> root, std::unique_ptr<SdlWindow> window)
     : root_(std::move(root)),
       window_(std::move(window)),
-      scale_(scale),
       pacer_(window_->refreshRate(), kMaxIdleSleep) {
+    fit();
     // Work posted to the main queue from another thread must end the wait for input.
     ns::RunLoop::main().setWakeHandler([] { SdlWindow::wake(); });
 }
 
 WindowHost::~WindowHost() { ns::RunLoop::main().setWakeHandler(nullptr); }
+
+ui::Size WindowHost::pixelSize() const {
+    return {static_cast<double>(window_->pixelWidth()), static_cast<double>(window_->pixelHeight())};
+}
+
+void WindowHost::fit() {
+    const ui::Size points = root_->bounds().size;
+    const ui::Size pixels = pixelSize();
+    if (!(points.width > 0 && points.height > 0)) return;
+    scale_ = std::min(pixels.width / points.width, pixels.height / points.height);
+    // On whole pixels, so that lines and text stay as sharp as at the origin.
+    origin_ = {std::floor((pixels.width - points.width * scale_) / 2), std::floor((pixels.height - points.height * scale_) / 2)};
+}
+
+void WindowHost::resized() {
+    const double before = scale_;
+    fit();
+    // The side that was dragged sets the scale, as far as the display has room; the window is
+    // asked to take the root's aspect at it.
+    const ui::Size points = root_->bounds().size;
+    const ui::Size pixels = pixelSize();
+    if (!(points.width > 0 && points.height > 0)) return;
+    const double byWidth = pixels.width / points.width;
+    const double byHeight = pixels.height / points.height;
+    double wanted = std::max(std::abs(byWidth - before) > std::abs(byHeight - before) ? byWidth : byHeight, kMinimumScale);
+    if (const auto room = largestFitting(points, sizeOf(window_->usableArea()))) wanted = std::min(wanted, *room);
+    const SdlWindow::PixelSize aspect = pixelsFor(points, wanted);
+    // Within a pixel of it, the window has the aspect already (the sizes are whole pixels).
+    if (std::abs(aspect.width - pixels.width) > 1 || std::abs(aspect.height - pixels.height) > 1) window_->requestSize(aspect);
+}
 
 bool WindowHost::turn() {
     while (auto event = window_->poll()) handle(*event);
@@ -47,10 +106,18 @@ bool WindowHost::turn() {
     while (loop.runOnce()) dirty_ = true;
     root_->layoutIfNeeded();
     if (auto alerts = ui::Application::sharedApplication().alertWindow()) alerts->layoutIfNeeded();
+    // Nobody sees a minimised window: what changed is drawn once it is back.
+    if (minimized_) return false;
     const ns::Nanos now = loop.now();
     const bool animating = hasRunningAnimations(now) || renderer_.showsLayerAnimation();
-    if (!dirty_ && !animating && !renderer_.hasNewVideoFrame(now)) return false;
-    draw(now);
+    if (dirty_ || animating) {
+        draw(now, std::nullopt);
+        return true;
+    }
+    // Only videos moved on: only where they show is drawn again, and sent to the screen.
+    auto areas = renderer_.changedVideoAreas(now);
+    if (areas.empty()) return false;
+    draw(now, std::move(areas));
     return true;
 }
 
@@ -58,12 +125,14 @@ void WindowHost::run() {
     stopped_ = closed_;
     auto& loop = ns::RunLoop::main();
     while (!stopped_) {
+        ++loopTurns_;
         turn();
         if (stopped_) break;
         const ns::Nanos now = loop.now();
-        // A video on screen is watched at the display rate, like an animation.
-        const bool moving = hasRunningAnimations(now) || renderer_.showsLayerAnimation() || renderer_.showsVideo();
-        const ns::Nanos sleep = pacer_.sleepFor(now, lastFrame_, moving, loop.nextDeadline());
+        const bool animating = !minimized_ && (hasRunningAnimations(now) || renderer_.showsLayerAnimation());
+        // A video on screen wakes the loop when its next picture is due, not before.
+        const auto picture = minimized_ ? std::nullopt : renderer_.nextVideoFrameDue(now);
+        const ns::Nanos sleep = pacer_.sleepFor(now, lastFrame_, animating, loop.nextDeadline(), picture.value_or(-1));
         if (sleep > 0) {
             if (auto event = window_->wait(sleep)) handle(*event);
         }
@@ -85,7 +154,10 @@ void WindowHost::handle(const InputEvent& event) {
     auto& app = ui::Application::sharedApplication();
     switch (event.kind) {
         case Kind::Other: return;
-        case Kind::Redraw: break;
+        case Kind::Redraw:
+            // Only a window on screen is exposed, whatever news of its restoring was missed.
+            minimized_ = false;
+            break;
         case Kind::Press:
         case Kind::Move:
         case Kind::Release:
@@ -97,11 +169,19 @@ void WindowHost::handle(const InputEvent& event) {
         case Kind::Return: inputWindow().sendText("\n"); break;
         case Kind::FocusLost: app.resignActive(); break;
         case Kind::FocusGained: app.becomeActive(); break;
-        case Kind::Minimized: app.enterBackground(); break;
+        case Kind::Minimized:
+            minimized_ = true;
+            app.enterBackground();
+            break;
         case Kind::Restored:
+            minimized_ = false;
             // Restoring also undoes a maximised size; only a window coming back from the
             // background brings the app back to the front.
             if (app.applicationState() == ui::ApplicationState::Background) app.becomeActive();
+            break;
+        case Kind::Resized:
+            if (!window_->adoptSize({static_cast<int>(event.x), static_cast<int>(event.y)})) return;
+            resized();
             break;
         case Kind::Quit:
             app.terminate();
@@ -114,7 +194,7 @@ void WindowHost::handle(const InputEvent& event) {
 bool WindowHost::handlePointer(ui::Window& window, const InputEvent& event) {
     using Kind = InputEvent::Kind;
     // Window pixels to the window's points.
-    const ui::Point p{event.x / scale_, event.y / scale_};
+    const ui::Point p{(event.x - origin_.x) / scale_, (event.y - origin_.y) / scale_};
     switch (event.kind) {
         case Kind::Press: window.sendTouchBegan(p); return true;
         case Kind::Move:
@@ -134,12 +214,32 @@ bool WindowHost::handlePointer(ui::Window& window, const InputEvent& event) {
     }
 }
 
-void WindowHost::draw(ns::Nanos now) {
+void WindowHost::draw(ns::Nanos now, std::optional<std::vector<ui::Rect>> areas) {
     ContextPtr cr(cairo_create(window_->frameSurface()));
+    std::vector<SdlWindow::PixelRect> parts;
+    if (areas) {
+        // On whole pixels: the clip needs no antialiasing, and what is shown is what was redrawn.
+        const ui::Size frame = pixelSize();
+        for (const ui::Rect& area : *areas) {
+            const int x0 = static_cast<int>(std::max(std::floor(area.x()), 0.0));
+            const int y0 = static_cast<int>(std::max(std::floor(area.y()), 0.0));
+            const int x1 = static_cast<int>(std::min(std::ceil(area.maxX()), frame.width));
+            const int y1 = static_cast<int>(std::min(std::ceil(area.maxY()), frame.height));
+            if (x1 <= x0 || y1 <= y0) continue;
+            parts.push_back({x0, y0, x1 - x0, y1 - y0});
+            cairo_rectangle(cr.get(), x0, y0, x1 - x0, y1 - y0);
+        }
+        cairo_clip(cr.get());
+    }
+    cairo_translate(cr.get(), origin_.x, origin_.y);
     renderer_.drawFrame(cr.get(), *root_, scale_, now);
     cr.reset();
-    window_->present();
-    dirty_ = false;
+    if (areas) {
+        window_->present(parts);
+    } else {
+        window_->present();
+        dirty_ = false;
+    }
     lastFrame_ = now;
     ++framesDrawn_;
 }

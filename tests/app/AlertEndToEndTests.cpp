@@ -120,7 +120,7 @@ TEST_P(RatingAlertButtons, theAlertShowsAtLaunchAndAClickOnEachButtonRecordsItsC
     EXPECT_LT(corner.r, 170) << "the bar's light grey under 40% black";
 
     const double before = ns::Date::now().timeIntervalSince1970();
-    sdltest::click(buttonOnScreen(*alert, GetParam().index));
+    sdltest::click(buttonOnScreen(*alert, GetParam().index), host_->scale());
     ASSERT_TRUE(runUntil([&] { return !alert->isVisible(); }));
     const auto r = record();
     const long i = GetParam().index;
@@ -185,14 +185,14 @@ TEST_F(AlertEndToEnd, textTypedIntoAPromptReachesItsValidatorAndARefusalIsShownA
     sdltest::type("liday \xE5\xA4\x9C");  // "holiday 夜"
     host_->turn();
     EXPECT_EQ(prompt->textFieldAtIndex(0)->text(), "holiday \xE5\xA4\x9C");
-    sdltest::click(buttonOnScreen(*prompt, prompt->firstOtherButtonIndex()));
+    sdltest::click(buttonOnScreen(*prompt, prompt->firstOtherButtonIndex()), host_->scale());
     ASSERT_TRUE(runUntil([&] { return !validated.empty() && shownAlert() && shownAlert() != prompt; }));
     EXPECT_EQ(validated, (std::vector<std::string>{"holiday \xE5\xA4\x9C"}));
 
     auto error = shownAlert();
     EXPECT_EQ(error->title(), "Error");
     EXPECT_EQ(error->message(), "Names start with a capital");
-    sdltest::click(buttonOnScreen(*error, 0));
+    sdltest::click(buttonOnScreen(*error, 0), host_->scale());
     ASSERT_TRUE(runUntil([] { return shownAlert() == nullptr; }));
 }
 

@@ -113,17 +113,27 @@ protected:
     }
     // A click on the middle of each view, all taken in by the window host's next turn.
     void click(std::initializer_list<std::shared_ptr<ui::View>> views) {
-        for (const auto& view : views) sdltest::click(middleOf(view));
+        for (const auto& view : views) sdltest::click(middleOf(view), host_->scale());
         host_->turn();
     }
     // The wheel turned notch by notch over the feed (positive: away from the user, so the rows
     // move down). After each notch the app runs a moment and the check runs.
     void turnWheel(int notches, const std::function<void()>& afterEachNotch) {
         for (int i = 0; i < std::abs(notches); ++i) {
-            sdltest::wheel(kOverTheFeed, notches > 0 ? 1 : -1);
+            sdltest::wheel(kOverTheFeed, notches > 0 ? 1 : -1, host_->scale());
             runFor(ns::millis(30));
             afterEachNotch();
         }
+    }
+    // Runs the window host's own loop, sleeping as it does, for a stretch of real time; answers
+    // how often it went round and how many frames it drew.
+    std::pair<std::uint64_t, std::uint64_t> loopFor(ns::Nanos duration) {
+        const auto turns = host_->loopTurns();
+        const auto frames = host_->framesDrawn();
+        auto stop = realLoop_->scheduleTimer(duration, false, [this](ns::Timer&) { host_->stop(); }, ns::RunLoopMode::Common);
+        host_->run();
+        stop->invalidate();
+        return {host_->loopTurns() - turns, host_->framesDrawn() - frames};
     }
     // Ready, faded in, and its elapsed time moving on.
     ::testing::AssertionResult playsOn(const std::shared_ptr<RJPlayer>& player) {
@@ -161,15 +171,15 @@ protected:
     }
     // A mouse drag down the window from a point, held a moment before the button is let go.
     void dragDown(ui::Point from, double distance) {
-        sdltest::mouseButton(from, true);
+        sdltest::mouseButton(from, true, host_->scale());
         host_->turn();
         const ui::Point to{from.x, from.y + distance};
         for (int i = 1; i <= 10; ++i) {
-            sdltest::dragTo({from.x, from.y + distance * i / 10});
+            sdltest::dragTo({from.x, from.y + distance * i / 10}, host_->scale());
             runFor(ns::millis(16));
         }
         runFor(ns::millis(300));
-        sdltest::mouseButton(to, false);
+        sdltest::mouseButton(to, false, host_->scale());
         host_->turn();
     }
 
@@ -198,6 +208,68 @@ TEST_F(PlayEndToEndTest, clickingPlayInTheRunningAppPlaysTheCardsClipWithItsTime
     EXPECT_EQ(player->rightTimeLabel()->text(), std::optional<std::string>("00:03"));
     EXPECT_GT(player->progressSlider()->value(), 0);
     EXPECT_GT(brightestAcross(row0), 3 * 120);
+}
+
+// Nothing moving, the window's loop sleeps: until a timer, an animation's step, a picture that
+// is due or input, never going round without a pause. With the clip paused, or the window
+// minimised while the clip plays, a stretch of time takes a handful of turns where a busy loop
+// takes thousands; minimised, the window draws nothing, and restored, it draws the clip again.
+TEST_F(PlayEndToEndTest, aPausedVideoAndAMinimisedWindowLetTheLoopSleep) {
+    auto feed = launchAt(40);  // row 0 plays the twenty-second clip
+    click({card(0)->playBtn()});
+    auto player = feed->rjPlayer();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(playsOn(player));
+    // The controls show, and stay: no auto-hide runs in the middle of a count.
+    const auto showControls = [&] {
+        auto controls = player->backView();
+        if (controls->alpha() != 1) click({player});
+        const bool shown = runUntil([&] { return controls->alpha() == 1 && !controls->hasRunningAnimations(realLoop_->now()); });
+        player->removeHandleBackTime();
+        return shown;
+    };
+    ASSERT_TRUE(showControls());
+    click({player->playOrPauseBtn()});
+    ASSERT_EQ(player->player()->rate(), 0.0);
+    // The reader has read as far ahead as it goes while paused (each of its reports wakes the
+    // loop, as it should): its loaded range stands still for a while.
+    const auto item = player->currentItem();
+    double loaded_s = -1;
+    ns::Nanos since = realLoop_->now();
+    ASSERT_TRUE(runUntil([&] {
+        const auto& ranges = item->loadedTimeRanges();
+        const double end_s = ranges.empty() ? 0 : ranges.back().end().seconds();
+        if (end_s != loaded_s) {
+            loaded_s = end_s;
+            since = realLoop_->now();
+        }
+        return realLoop_->now() - since >= ns::millis(500);
+    }));
+    ns::dispatch::waitForGlobalIdle();
+
+    // Playing, it goes round at least once per picture (25 a second), polling at a display's
+    // rate would be 36 times; a stretch of 600 ms asleep takes the odd wake-up for the idle cap,
+    // timers the engine set while it played, or work handed back from other threads.
+    const auto [pausedTurns, pausedFrames] = loopFor(ns::millis(600));
+    EXPECT_LT(pausedTurns, 15u);
+    EXPECT_LE(pausedFrames, pausedTurns);
+
+    ASSERT_TRUE(showControls());
+    click({player->playOrPauseBtn()});
+    ASSERT_EQ(player->player()->rate(), 1.0);
+    const auto playingFrames = loopFor(ns::millis(600)).second;
+    EXPECT_GT(playingFrames, 5u) << "the clip's pictures are drawn";
+
+    sdltest::windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    const auto [minimisedTurns, minimisedFrames] = loopFor(ns::millis(600));
+    EXPECT_EQ(minimisedFrames, 0u);
+    // Only timers wake it: the player's time observer (about 20 a second here) and the engine's.
+    EXPECT_LT(minimisedTurns, 40u);
+
+    sdltest::windowEvent(SDL_WINDOWEVENT_RESTORED);
+    const auto [restoredTurns, restoredFrames] = loopFor(ns::millis(300));
+    EXPECT_GT(restoredFrames, 2u);
+    EXPECT_GT(restoredTurns, 2u);
 }
 
 // The playing row scrolled down with the wheel passes the band behind the banner, where it has

@@ -32,6 +32,8 @@ std::vector<Job> missingJobs(const std::filesystem::path& dir, const ClipSet& cl
     std::vector<Job> jobs;
     for (std::size_t clip = 0; clip < clips.size(); ++clip) {
         for (bool hd : {false, true}) {
+            // A set whose two sizes are the same has one file for both.
+            if (hd && clips.fileName(clip, true) == clips.fileName(clip, false)) continue;
             if (std::filesystem::exists(dir / clips.fileName(clip, hd))) continue;
             const auto o = clips.options(clip, hd);
             jobs.push_back({clip, hd, o.durationSeconds * o.framesPerSecond * o.width * o.height});

@@ -1,8 +1,11 @@
 // The sample feed on loopback, for the demo and by hand:
 //   feedserver [--port N] [--entries N] [--media DIR] [--fault NAME] [--delay-ms N] [--attack NAME]
+//              [--clip WIDTHxHEIGHT@FPS]
+// --clip: every entry plays one 30-second clip of that size and rate (for benchmarks).
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -20,11 +23,22 @@ void onSignal(int) { ::_exit(0); }
 
 int usage() {
     std::cerr << "usage: feedserver [--port N] [--entries N] [--media DIR] [--fault NAME] [--delay-ms N] [--attack NAME]\n"
+                 "                  [--clip WIDTHxHEIGHT@FPS]\n"
                  "faults: none server-error garbage top-level-array wrong-types slow closed-mid-body\n"
                  "attacks:";
     for (auto attack : feedserver::allAttacks()) std::cerr << " " << feedserver::attackName(attack);
     std::cerr << "\n";
     return 2;
+}
+
+// "1280x720@30": one clip of that size and rate, in both sizes of the set.
+bool clip(const std::string& text, feedserver::ClipSet& out) {
+    int width = 0, height = 0, fps = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%dx%d@%d%c", &width, &height, &fps, &end) != 3) return false;
+    if (width < 16 || height < 16 || width > 3840 || height > 2160 || width % 2 || height % 2 || fps < 1 || fps > 120) return false;
+    out = feedserver::ClipSet({{30, fps, 1, 440}}, width, height, width, height);
+    return true;
 }
 
 bool parse(int argc, char** argv, feedserver::FeedServerOptions& o) {
@@ -41,6 +55,7 @@ bool parse(int argc, char** argv, feedserver::FeedServerOptions& o) {
         else if (flag == "--media") o.mediaDir = value;
         else if (flag == "--fault" && feedserver::faultFromName(value)) o.fault = *feedserver::faultFromName(value);
         else if (flag == "--attack" && feedserver::attackFromName(value)) o.attack = *feedserver::attackFromName(value);
+        else if (flag == "--clip" && clip(value, o.clips)) continue;
         else return false;
     }
     return true;

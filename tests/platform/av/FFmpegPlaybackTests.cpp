@@ -142,6 +142,44 @@ TEST(FFmpegPlayback, newestDueFrameIsHandedOverWhilePlayingEvenWhenNobodyTookThe
     EXPECT_EQ(p.player->currentVideoFrame(0), p.player->currentVideoFrame(0));
 }
 
+// What lets the window sleep between pictures: while playing, the next picture is due within one
+// frame (25 a second here) of the one shown; while paused none is coming; a seek's picture is
+// looked for until it has shown, also while paused.
+TEST(FFmpegPlayback, tellsWhenTheNextPictureIsDueAndThatNoneIsWhilePaused) {
+    Playback p(fileItem(Clips::shared().threeSeconds()));
+    ASSERT_TRUE(p.waitUntilSettled());
+    const auto now = [&] { return p.main.loop().now(); };
+    ASSERT_TRUE(p.waitFor([&] { return p.player->currentVideoFrame(now()) != nullptr; }));
+    EXPECT_EQ(p.player->nextVideoFrameDue(now()), std::nullopt) << "paused before playing";
+
+    p.player->play();
+    ASSERT_TRUE(p.waitFor([&] { return p.player->currentTime().seconds() >= 0.5; }));
+    for (int i = 0; i < 5; ++i) {
+        const ns::Nanos at = now();
+        const auto shown = p.player->currentVideoFrame(at);
+        const auto due = p.player->nextVideoFrameDue(at);
+        ASSERT_TRUE(due.has_value());
+        EXPECT_GE(*due, at);
+        EXPECT_LE(*due, at + ns::millis(40));
+        ASSERT_TRUE(p.waitFor([&] { return p.player->currentVideoFrame(now()) != shown; }));
+    }
+
+    p.player->pause();
+    p.player->currentVideoFrame(now());  // the window draws what was due when it paused
+    EXPECT_EQ(p.player->nextVideoFrameDue(now()), std::nullopt);
+
+    std::optional<bool> landed;
+    p.player->seekToTime(Time::makeWithSeconds(2.0, 600), [&](bool done) { landed = done; });
+    const ns::Nanos seekAt = now();
+    EXPECT_EQ(p.player->nextVideoFrameDue(seekAt), seekAt) << "the seek's picture is looked for";
+    ASSERT_TRUE(p.main.runUntil([&] { return landed.has_value(); }));
+    ASSERT_TRUE(p.waitFor([&] {
+        const auto frame = p.player->currentVideoFrame(now());
+        return frame && frame->pts_ns >= ns::seconds(1.9);
+    }));
+    EXPECT_EQ(p.player->nextVideoFrameDue(now()), std::nullopt) << "shown, paused: nothing more is coming";
+}
+
 TEST(FFmpegPlayback, unplayableMediaFails) {
     testsupport::TempDir dir;
     std::ofstream(dir.path() / "garbage.mp4") << std::string(4096, '\x5a');

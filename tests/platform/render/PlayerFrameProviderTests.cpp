@@ -15,16 +15,27 @@ std::shared_ptr<const av::VideoPicture> solidFrame(ns::Nanos pts_ns, std::uint32
     return frame;
 }
 
-}  // namespace
-
-TEST(PlayerFrameProvider, handsTheRendererThePlayersDuePictureItself) {
+// A player on the scripted engine whose item shows a red picture from 0 and a blue one from 500 ms.
+struct TwoPictures : ::testing::Test {
     testsupport::VirtualMainLoop main;
     av::ScriptedMediaLibrary library;
-    av::ScriptedMedia media;
-    media.frames = {solidFrame(0, 0xffff0000), solidFrame(ns::millis(500), 0xff0000ff)};
-    library.setDefaultMedia(media);
-    auto player = av::Player::playerWithPlayerItem(
-        av::PlayerItem::playerItemWithURL(*ns::URL::URLWithString("http://127.0.0.1/clip.mp4")));
+    av::ScriptedMedia media = [] {
+        av::ScriptedMedia m;
+        m.frames = {solidFrame(0, 0xffff0000), solidFrame(ns::millis(500), 0xff0000ff)};
+        return m;
+    }();
+    std::shared_ptr<av::Player> player = [this] {
+        library.setDefaultMedia(media);
+        return av::Player::playerWithPlayerItem(
+            av::PlayerItem::playerItemWithURL(*ns::URL::URLWithString("http://127.0.0.1/clip.mp4")));
+    }();
+};
+
+using PlayerFrameProvider = TwoPictures;
+
+}  // namespace
+
+TEST_F(PlayerFrameProvider, handsTheRendererThePlayersDuePictureItself) {
     auto layer = ui::PlayerLayer::playerLayerWithPlayer(player);
     const auto lookup = render::PlayerFrameProvider::lookup();
     const auto provider = lookup(*layer);
@@ -46,4 +57,24 @@ TEST(PlayerFrameProvider, handsTheRendererThePlayersDuePictureItself) {
     layer->setPlayer(nullptr);
     player.reset();
     EXPECT_EQ(held->currentFrame(0), nullptr);  // the player is gone: no picture
+}
+
+TEST_F(PlayerFrameProvider, tellsWhenThePlayersNextPictureIsDueAndThatNoneIsWhilePaused) {
+    const auto provider = render::PlayerFrameProvider::lookup()(*ui::PlayerLayer::playerLayerWithPlayer(player));
+    main.advance(ns::millis(100));  // ready
+    const ns::Nanos start = main.clock().now();
+    EXPECT_EQ(provider->nextFrameDue(start), std::nullopt) << "paused";
+
+    player->play();
+    main.advance(ns::millis(100));
+    const ns::Nanos now = main.clock().now();
+    EXPECT_EQ(provider->nextFrameDue(now), now + ns::millis(400));
+    main.advance(ns::millis(450));
+    EXPECT_EQ(provider->nextFrameDue(main.clock().now()), std::nullopt) << "no picture after the last one";
+
+    player->seekToTime(av::Time::make(0, 1));
+    main.advance(ns::millis(50));  // landed
+    player->pause();
+    EXPECT_EQ(provider->nextFrameDue(main.clock().now()), std::nullopt);
+    EXPECT_EQ(render::PlayerFrameProvider(std::weak_ptr<av::Player>()).nextFrameDue(0), std::nullopt) << "no player";
 }

@@ -292,6 +292,30 @@ TEST_F(VideoScreen, aNewVideoPictureIsNoticedAndAVideoOffScreenIsNotWatched) {
     EXPECT_EQ(renderer.cachedSurfaceCount(), 0u);
 }
 
+// Where a video has moved on is all the window draws again: the part of it that can be seen, in
+// the frame's pixels; a video that cannot be seen asks for nothing.
+TEST_F(VideoScreen, aNewPictureIsToBeRedrawnOnlyWhereTheVideoCanBeSeen) {
+    auto box = viewWith({0, 30, 60, 60}, Color::greenColor());
+    box->setClipsToBounds(true);
+    root->addSubview(box);
+    player->setFrame({10, 20, 100, 50});  // sticks out of the box to the right and below
+    box->addSubview(player);
+    provider->frame = std::make_shared<av::VideoPicture>(2, 2);
+    shot();
+    EXPECT_TRUE(renderer.changedVideoAreas(0).empty()) << "the same picture";
+
+    provider->frame = std::make_shared<av::VideoPicture>(2, 2);
+    const auto areas = renderer.changedVideoAreas(0);
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0], (Rect{20, 100, 100, 80})) << "at two pixels per point";
+
+    player->setFrame({70, 20, 100, 50});  // wholly outside the box
+    shot();
+    provider->frame = std::make_shared<av::VideoPicture>(2, 2);
+    EXPECT_TRUE(renderer.hasNewVideoFrame(0));
+    EXPECT_TRUE(renderer.changedVideoAreas(0).empty());
+}
+
 TEST_F(VideoScreen, aTurnedPictureIsDrawnUprightAtItsPresentationSize) {
     // Stored 8 x 4 lying on its side, red above blue: turned a quarter clockwise it stands 4 x 8,
     // fits 25 x 50 in the middle, with its former top half on the right.

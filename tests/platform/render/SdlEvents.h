@@ -18,7 +18,7 @@ constexpr const char* kHeadlessVideoDriver = "dummy";
 inline void push(SDL_Event e) { SDL_PushEvent(&e); }
 
 // The left button pressed or let go at a point of the window.
-inline void mouseButton(ui::Point p, bool down, double scale = 2) {
+inline void mouseButton(ui::Point p, bool down, double scale) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.button = SDL_BUTTON_LEFT;
@@ -29,14 +29,14 @@ inline void mouseButton(ui::Point p, bool down, double scale = 2) {
     push(e);
 }
 
-// A left click at a point of the window, given in points at the host's scale.
-inline void click(ui::Point p, double scale = 2) {
+// A left click at a point of the window, given in points, at the host's pixels per point.
+inline void click(ui::Point p, double scale) {
     mouseButton(p, true, scale);
     mouseButton(p, false, scale);
 }
 
 // The mouse moved to a point with the left button held down.
-inline void dragTo(ui::Point p, double scale = 2) {
+inline void dragTo(ui::Point p, double scale) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.state = SDL_BUTTON_LMASK;
@@ -47,7 +47,7 @@ inline void dragTo(ui::Point p, double scale = 2) {
 
 // The mouse wheel turned over a point of the window by whole notches: positive turns it away
 // from the user, which shows what is above.
-inline void wheel(ui::Point p, int notches, double scale = 2) {
+inline void wheel(ui::Point p, int notches, double scale) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
     e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
@@ -58,12 +58,17 @@ inline void wheel(ui::Point p, int notches, double scale = 2) {
     push(e);
 }
 
-inline void windowEvent(SDL_WindowEventID id) {
+inline void windowEvent(SDL_WindowEventID id, int data1 = 0, int data2 = 0) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = static_cast<Uint8>(id);
+    e.window.data1 = data1;
+    e.window.data2 = data2;
     push(e);
 }
+
+// The window manager gave the window a new size in pixels.
+inline void resized(int width, int height) { windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, width, height); }
 
 inline void type(const std::string& text) {
     SDL_Event e{};

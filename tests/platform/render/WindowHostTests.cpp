@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/render/SdlEvents.h"
@@ -109,7 +110,7 @@ TEST_F(WindowHostInput, windowChangesMoveTheApplicationBetweenForegroundAndBackg
 }
 
 TEST_F(WindowHostInput, clicksAnswerTheAlertWhileItShowsAndReachTheAppAgainAfterwards) {
-    sdltest::click({100, 100});
+    sdltest::click({100, 100}, host_->scale());
     host_->turn();
     EXPECT_EQ(content_->taps, 1);
 
@@ -121,18 +122,18 @@ TEST_F(WindowHostInput, clicksAnswerTheAlertWhileItShowsAndReachTheAppAgainAfter
     host_->turn();
     const ui::Point remind = centreOnScreen(alert->overlayView()->buttonAtIndex(2));
 
-    sdltest::click({100, 40});  // on the dimmed screen
+    sdltest::click({100, 40}, host_->scale());  // on the dimmed screen
     host_->turn();
     EXPECT_TRUE(taps.empty());
     EXPECT_EQ(content_->taps, 1);
 
-    sdltest::click(remind);
+    sdltest::click(remind, host_->scale());
     host_->turn();
     EXPECT_EQ(taps, (std::vector<long>{2}));
     EXPECT_FALSE(alert->isVisible());
     EXPECT_EQ(content_->taps, 1);
 
-    sdltest::click(remind);
+    sdltest::click(remind, host_->scale());
     host_->turn();
     EXPECT_EQ(content_->taps, 2);
 }
@@ -185,5 +186,94 @@ TEST(WindowHostOpen, withoutADisplayOpensNoWindowAndSaysNothing) {
         EXPECT_EQ(said, "");
     }
 }
+
+// The display the window-less driver reports is a small one: the window opens at the largest
+// scale at which it fits there, not at 2, and in the phone's aspect.
+TEST_F(WindowHostInput, opensAtTheScaleThatFitsTheDisplay) {
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    const double fits = render::WindowHost::fittingScale(ui::Screen::kDefaultSize, {double(usable.w), double(usable.h)});
+    ASSERT_LT(fits, 2.0);
+    EXPECT_EQ(host_->pixelSize(), (ui::Size{std::round(320 * fits), std::round(568 * fits)}));
+    EXPECT_NEAR(host_->scale(), fits, 1.0 / 568);
+}
+
+// Resized by the window manager, the window is brought back to the phone's aspect at the scale
+// of the side that was dragged, as far as the display (1024 x 768 here) has room; the points
+// stay 320 x 568. Clicks and the wheel land where the pointer is at every scale: beside the
+// middle of the window, a click mapped at a scale a few per cent off would land in the other half.
+TEST_F(WindowHostInput, resizingKeepsTheAspectAndClicksAndTheWheelFollowTheScale) {
+    auto left = std::make_shared<TouchCounter>(ui::Rect{0, 0, 160, 568});
+    auto right = std::make_shared<ui::ScrollView>(ui::Rect{160, 0, 160, 568});
+    right->setContentSize({160, 5000});
+    auto rightContent = std::make_shared<TouchCounter>(ui::Rect{0, 0, 160, 5000});
+    right->addSubview(rightContent);
+    window_->addSubview(left);
+    window_->addSubview(right);
+    const struct {
+        int width, height;  // what the window manager makes of the window
+        ui::Size expected;  // the size it is brought back to
+    } sizes[] = {
+        {0, 0, host_->pixelSize()},  // as it opened
+        {300, 600, {300, 533}},      // narrowed more than it was made lower: the width sets the scale
+        {800, 600, {406, 720}},      // widened: as large as the display lets it be
+        {400, 500, {282, 500}},      // made lower: the height sets the scale
+        {250, 444, {250, 444}},      // already in the aspect
+    };
+    int taps = 0;
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.width);
+        if (size.width > 0) {
+            sdltest::resized(size.width, size.height);
+            host_->turn();
+            host_->turn();  // the size it asked for arrives
+        }
+        EXPECT_EQ(host_->pixelSize(), size.expected);
+        // Whole pixels leave it a hair off the aspect: the root fits into the smaller side's scale.
+        EXPECT_NEAR(host_->scale(), std::min(size.expected.width / 320, size.expected.height / 568), 1e-9);
+        EXPECT_NEAR(host_->pixelSize().width / host_->pixelSize().height, 320.0 / 568, 1.0 / 568);
+
+        sdltest::click({152, 300}, host_->scale());
+        sdltest::click({168, 300}, host_->scale());
+        host_->turn();
+        ++taps;
+        EXPECT_EQ(left->taps, taps);
+        EXPECT_EQ(rightContent->taps, taps);
+
+        const double before = right->contentOffset().y;
+        sdltest::wheel({152, 300}, -1, host_->scale());
+        host_->turn();
+        EXPECT_EQ(right->contentOffset().y, before) << "the wheel over the left half";
+        sdltest::wheel({168, 300}, -1, host_->scale());
+        host_->turn();
+        EXPECT_GT(right->contentOffset().y, before) << "the wheel over the scroll view";
+    }
+}
+
+struct FitCase {
+    const char* name;
+    ui::Size usable;
+    double expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const FitCase& c) { return os << c.name; }
+
+class FittingScale : public ::testing::TestWithParam<FitCase> {};
+
+// 48 pixels of height and 16 of width are left for the window manager's title bar and borders.
+TEST_P(FittingScale, isTwoWhereThatFitsElseTheLargestThatDoes) {
+    EXPECT_NEAR(render::WindowHost::fittingScale(ui::Screen::kDefaultSize, GetParam().usable), GetParam().expected, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowHost, FittingScale,
+    ::testing::Values(FitCase{"largeDisplay", {2560, 1400}, 2.0},
+                      FitCase{"justTallEnough", {700, 1136 + 48}, 2.0},
+                      FitCase{"fullHd", {1920, 1080}, (1080.0 - 48) / 568},
+                      FitCase{"laptop", {1366, 728}, (728.0 - 48) / 568},
+                      FitCase{"narrowAndTall", {400, 2000}, (400.0 - 16) / 320},
+                      FitCase{"tinyStopsAtHalf", {200, 200}, 0.5},
+                      FitCase{"unknownArea", {0, 0}, 2.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
