@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/AppSession.h"
+#include "app/ConsoleLog.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/StringValue.h"
 #include "platform/foundation/URLConnection.h"
@@ -80,6 +81,7 @@ constexpr ns::Nanos kExitGrace = ns::millis(500);
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) return usage(argv[0]);
+    attachConsoleLog();
     auto session = AppSession::launch();
     if (!options.offscreen) {
         if (auto host = render::WindowHost::open(session->window())) {
