@@ -1,4 +1,5 @@
 #include "platform/av/FFmpegSupport.h"
+#include "platform/av/FFmpegLog.h"
 
 #include <sys/stat.h>
 
@@ -73,6 +74,7 @@ FormatPtr openInput(const ns::URL& url, std::string* error, const std::atomic<bo
     } else {
         return fail("cannot open the media: only http, https and file addresses play");
     }
+    routeLogToConsole();
     static std::once_flag network;
     std::call_once(network, [] { avformat_network_init(); });
     AVFormatContext* raw = avformat_alloc_context();
