@@ -9,6 +9,8 @@
 #include <limits>
 #include <memory>
 
+#include "platform/render/FontLoading.h"
+
 namespace render {
 
 namespace {
@@ -88,7 +90,12 @@ std::string layoutKey(cairo_t* cr, std::string_view shown, const TextStyle& styl
 
 void TextPainter::LayoutRelease::operator()(PangoLayout* layout) const { g_object_unref(layout); }
 
-TextPainter::TextPainter() {
+TextPainter::TextPainter() = default;
+
+PangoContext* TextPainter::context() {
+    if (context_) return context_;
+    // Made at the first text, not before: the fonts may still be loading while the app launches.
+    takeLoadedFonts();
     context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
     // Metrics unhinted and positions unrounded: the same text takes the same points at scale 1
     // and 2, and a font shrunk to fit a width really fits it.
@@ -98,6 +105,7 @@ TextPainter::TextPainter() {
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     pango_cairo_context_set_font_options(context_, options);
     cairo_font_options_destroy(options);
+    return context_;
 }
 
 TextPainter::~TextPainter() {
@@ -117,7 +125,7 @@ void TextPainter::updateContext(cairo_t* cr) {
     }
     // Pango counts every update as a change, after which each layout made on the context lays
     // itself out again; so only a real change (another scale or turn, another kind of target) goes to it.
-    pango_cairo_update_context(cr, context_);
+    pango_cairo_update_context(cr, context());
     contextMatrix_ = linear;
     if (surfaceOptions_) cairo_font_options_destroy(surfaceOptions_);
     surfaceOptions_ = options;
@@ -125,7 +133,7 @@ void TextPainter::updateContext(cairo_t* cr) {
 
 PangoLayout* TextPainter::layoutFor(cairo_t* cr, std::string_view text, const TextStyle& style, double fontSize) {
     if (cr) updateContext(cr);
-    PangoLayout* layout = pango_layout_new(context_);
+    PangoLayout* layout = pango_layout_new(context());
     PangoFontDescription* font = pango_font_description_from_string(kFontFamily);
     pango_font_description_set_absolute_size(font, std::max(fontSize, 1.0) * PANGO_SCALE);
     pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);

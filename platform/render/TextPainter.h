@@ -92,6 +92,7 @@ private:
 
     // Follows the context's scale and turn and its target's font options.
     void updateContext(cairo_t* cr);
+    PangoContext* context();
 
     PangoContext* context_ = nullptr;
     std::array<double, 4> contextMatrix_{};
