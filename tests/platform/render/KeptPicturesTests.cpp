@@ -37,18 +37,6 @@ std::shared_ptr<ui::Image> coverImage(std::uint8_t tint) {
     return ui::Image::imageWithPixels(w, h, std::move(rgba), 1);
 }
 
-int largestDifference(const Bitmap& a, const Bitmap& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return 256;
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const auto p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
-        }
-    }
-    return worst;
-}
-
 // A card as the feed shows it: a cover filling its image view and a long title that shrinks to
 // fit its width, over white.
 struct Card {
