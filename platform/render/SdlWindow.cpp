@@ -97,9 +97,13 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int pixelWi
     w->height_ = pixelHeight;
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth,
                                   pixelHeight, SDL_WINDOW_SHOWN);
-    if (w->window_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
-    // The software renderer is always there when no accelerated one is.
-    if (w->window_ && !w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    // Frames are drawn by cairo in memory, so presenting one is a copy, which the software
+    // renderer makes into the window's own framebuffer (shared memory under X11). Accelerated
+    // presenting, also of that framebuffer, would load and start the GL driver first: that
+    // costs more at launch than the rest of it (a second and more where GL is in software) and
+    // saves nothing on a picture copied once per frame. The environment can still ask for it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (w->window_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     if (w->renderer_) {
         w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         pixelWidth, pixelHeight);
