@@ -62,7 +62,8 @@ cairo_surface_t* SurfaceCache::scaledSurfaceFor(const std::shared_ptr<const void
 void SurfaceCache::beginFrame() {
     ++frame_;
     std::erase_if(entries_, [this](const auto& kv) {
-        return kv.second.owner.expired() || frame_ - kv.second.lastDrawn > kFramesKept;
+        const std::uint64_t kept = kv.second.scaled ? kScaledFramesKept : kFramesKept;
+        return kv.second.owner.expired() || frame_ - kv.second.lastDrawn > kept;
     });
 }
 

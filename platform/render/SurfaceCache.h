@@ -20,6 +20,8 @@ public:
     // Long enough for a view that leaves the screen for a moment to come back without a new
     // conversion; short enough that a fast scroll leaves little behind.
     static constexpr std::uint64_t kFramesKept = 8;
+    // A scaled copy holds more pixels than its owner at a window's scale: it goes sooner.
+    static constexpr std::uint64_t kScaledFramesKept = 2;
     // A scaled copy larger than this (a picture zoomed far past the screen) is never kept.
     static constexpr std::int64_t kMaximumScaledPixels = std::int64_t{2048} * 2048;
 
