@@ -53,6 +53,11 @@ SurfacePtr surfaceFromRgba(const std::uint8_t* rgba, int width, int height, int 
         auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * dstStride);
         for (int x = 0; x < width; ++x, src += 4) {
             const std::uint8_t a = src[3];
+            // Most pictures (every cover) are opaque: nothing to multiply.
+            if (a == 255) {
+                row[x] = 0xff000000u | (std::uint32_t{src[0]} << 16) | (std::uint32_t{src[1]} << 8) | src[2];
+                continue;
+            }
             row[x] = (std::uint32_t{a} << 24) | (std::uint32_t{premultiply(src[0], a)} << 16) |
                      (std::uint32_t{premultiply(src[1], a)} << 8) | premultiply(src[2], a);
         }
