@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -32,12 +33,13 @@ void warmUp() {
 }
 
 // The fonts' one worker and what it hands over. A process has one font set-up, like the font
-// configuration it reads, so this state is the process's.
+// configuration it reads, so this state is the process's. Only the thread that started the
+// loading touches the fonts; it says who it is once they are on their way.
 struct Loading {
     std::once_flag started;
-    std::thread::id owner;
-    std::shared_future<PangoFontMap*> fonts;
-    std::once_flag taken;
+    std::atomic<std::thread::id> owner{};
+    std::shared_future<PangoFontMap*> fonts;  // the owner's
+    bool taken = false;                       // the owner's
 };
 
 Loading& loading() {
@@ -50,7 +52,6 @@ Loading& loading() {
 void startLoadingFonts() {
     auto& state = loading();
     std::call_once(state.started, [&state] {
-        state.owner = std::this_thread::get_id();
         state.fonts = std::async(std::launch::async, [] {
                           // The worker's own font map until it is handed over: pango's maps serve one
                           // thread at a time.
@@ -60,17 +61,17 @@ void startLoadingFonts() {
                           pango_cairo_font_map_set_default(nullptr);
                           return map;
                       }).share();
+        state.owner.store(std::this_thread::get_id(), std::memory_order_release);
     });
 }
 
 void takeLoadedFonts() {
     auto& state = loading();
-    if (!state.fonts.valid() || std::this_thread::get_id() != state.owner) return;
-    std::call_once(state.taken, [&state] {
-        PangoFontMap* map = state.fonts.get();
-        pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
-        g_object_unref(map);
-    });
+    if (state.owner.load(std::memory_order_acquire) != std::this_thread::get_id() || state.taken) return;
+    state.taken = true;
+    PangoFontMap* map = state.fonts.get();
+    pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
+    g_object_unref(map);
 }
 
 }  // namespace render
