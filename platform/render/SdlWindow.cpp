@@ -101,7 +101,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int pixelWi
     // renderer makes into the window's own framebuffer (shared memory under X11). Accelerated
     // presenting, also of that framebuffer, would load and start the GL driver first: that
     // costs more at launch than the rest of it (a second and more where GL is in software) and
-    // saves nothing on a picture copied once per frame. The environment can still ask for it.
+    // saves nothing on a picture copied once per frame. SDL_FRAMEBUFFER_ACCELERATION in the
+    // environment still asks for an accelerated framebuffer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (w->window_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     if (w->renderer_) {
