@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/render/FontLoading.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMeasure.h"
 #include "platform/ui/Application.h"
@@ -19,6 +20,9 @@ constexpr ns::Nanos kOffscreenFrame = ns::millis(16);
 }  // namespace
 
 std::unique_ptr<AppSession> AppSession::launch(std::shared_ptr<AppDelegate> delegate) {
+    // The fonts load beside the rest of the launch and the window's opening; the first text
+    // waits for them only if it comes sooner.
+    render::startLoadingFonts();
     std::unique_ptr<AppSession> session(new AppSession());
     session->window_ = ui::Window::create();
     session->feed_ = ViewController::init();

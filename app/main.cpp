@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/AppSession.h"
+#include "app/ConsoleLog.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/StringValue.h"
 #include "platform/foundation/URLConnection.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) return usage(argv[0]);
     if (options.help) return help(argv[0]);
+    attachConsoleLog();
     auto session = AppSession::launch();
     if (!options.offscreen) {
         if (auto host = render::WindowHost::open(session->window(), {.scale = options.scale})) {

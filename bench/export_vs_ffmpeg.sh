@@ -28,18 +28,8 @@ mkdir -p "$media"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# Wall seconds of one run of the command; a failed run stops the script.
-seconds() {
-  local start=$EPOCHREALTIME
-  if ! "$@" >/dev/null 2>"$out/stderr"; then
-    echo "failed: $*" >&2
-    cat "$out/stderr" >&2
-    exit 1
-  fi
-  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+timing_dir=$out
+source bench/lib/timing.sh
 
 # compare NAME OURS THEIRS: the two commands in turn, after one warm-up each.
 compare() {

@@ -1,196 +1,105 @@
 // Scrolling the feed offscreen: the time to lay out and draw one frame at scale 2 while the table
-// moves through 500 rows with covers (mean and 99th percentile), and the resident memory after
-// 2,000 rows whose covers have all been shown. The feed and its covers are files on a temporary
-// directory, served over loopback HTTP (the app reads no local file).
+// moves through 500 rows with covers (mean, median and 99th percentile in wall time, and the
+// same in the main thread's CPU time, which a busy machine disturbs less), with short titles or
+// long mixed Chinese, Latin and emoji ones, and with each row's cover settled before the next
+// frame or still decoding while the frames go on. And the resident memory of the app alone after
+// 2,000 rows whose covers have all been shown, measured in a process of its own (resident_run)
+// that holds neither these benchmarks nor the feed's server.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
 #include "app/QZVideoCell.h"
-#include "app/ViewController.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/render/Bitmap.h"
+#include "bench/app/FeedBench.h"
 #include "platform/render/Offscreen.h"
 #include "platform/render/Renderer.h"
-#include "platform/sdk/RefreshFooter.h"
-#include "platform/sdk/WebImageManager.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using feedbench::Titles;
 
-// Pages of ten records, each with a cover of its own (the caches key on the address, so covers
-// that repeat would share their decoded image and its surface and hide what distinct ones cost).
-fs::path writeFeed(const fs::path& root, const std::string& base, int pages) {
-    fs::create_directories(root / "nc/video/home");
-    fs::create_directories(root / "covers");
-    render::Bitmap cover(480, 270);
-    for (int p = 0; p < pages; ++p) {
-        nlohmann::json list = nlohmann::json::array();
-        for (int i = 0; i < 10; ++i) {
-            const int n = p * 10 + i;
-            for (int y = 0; y < 270; ++y) {
-                for (int x = 0; x < 480; ++x) {
-                    cover.setPixel(x, y, {static_cast<std::uint8_t>(x / 2 + n), static_cast<std::uint8_t>(y + n / 256),
-                                          static_cast<std::uint8_t>(n * 37), 255});
-                }
-            }
-            const fs::path file = root / "covers" / (std::to_string(n) + ".png");
-            cover.writePNG(file);
-            list.push_back({{"title", "Clip number " + std::to_string(n)}, {"cover", base + "/covers/" + std::to_string(n) + ".png"}});
-        }
-        std::ofstream(root / "nc/video/home" / (std::to_string(p * 10) + "-10.html"))
-            << nlohmann::json{{"videoList", list}, {"videoSidList", nlohmann::json::array()}}.dump();
-    }
-    return root;
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-long residentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE) / 1024;
+void percentiles(benchmark::State& state, std::vector<double> ms, const std::string& suffix) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_" + suffix] = ms[ms.size() / 2];
+    state.counters["p99_" + suffix] = ms[ms.size() * 99 / 100];
 }
 
-// The feed screen in its window on a virtual main loop, filled with `rows` records.
-struct Feed {
-    explicit Feed(int rows) {
-        const std::string base = "/tmp/clipvora-bench-" + std::to_string(getpid());
-        home = base + "/home";
-        setenv("CLIPVORA_HOME", home.c_str(), 1);
-        setenv("CLIPVORA_AD_ENDPOINT", "", 1);
-        const int port = server.bind_to_any_port("127.0.0.1");
-        const std::string host = "http://127.0.0.1:" + std::to_string(port);
-        server.set_mount_point("/", writeFeed(base + "/feed", host, rows / 10).string());
-        // Bound and listening already: requests wait in the backlog until the loop runs.
-        serving = std::thread([this] { server.listen_after_bind(); });
-        setenv("CLIPVORA_FEED_HOST", host.c_str(), 1);
-        clock = std::make_shared<ns::VirtualClock>(ns::seconds(1));
-        loop = std::make_shared<ns::RunLoop>(clock);
-        ns::RunLoop::setMain(loop);
-        ui::Screen::mainScreen().setSize(ui::Screen::kDefaultSize);
-        vc = ViewController::init();
-        vc->setRandomUniform([](std::uint32_t) { return 0u; });
-        nav = ui::NavigationController::initWithRootViewController(vc);
-        window = ui::Window::create();
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        waitForRows(10);
-        while (static_cast<int>(vc->dataSource().size()) < rows) {
-            const auto want = vc->dataSource().size() + 10;
-            vc->footer()->beginRefreshing();
-            loop->advance(ns::millis(300));
-            waitForRows(want);
-        }
-        // Loading more leaves the table at its end; the scrolling starts from the top.
-        vc->table()->setContentOffset(vc->table()->minimumContentOffset());
-        window->layoutIfNeeded();
-    }
-    ~Feed() {
-        server.stop();
-        serving.join();
-        std::filesystem::remove_all(fs::path(home).parent_path());
-    }
-
-    void waitForRows(std::size_t n) {
-        loop->runUntil([&] { return vc->dataSource().size() >= n; }, ns::seconds(10));
-        loop->advance(0);
-        window->layoutIfNeeded();
-    }
-    // Lets the loads that the last layout started finish and their covers reach the cards, as
-    // they would between two frames of the display.
-    void letCoversArrive() {
-        ns::dispatch::waitForGlobalIdle();
-        loop->advance(0);
-        window->layoutIfNeeded();
-    }
-    // Moves the table by dy (wrapping at the end), lets arrived covers in, lays out.
-    void step(double dy) {
-        auto table = vc->table();
-        double y = table->contentOffset().y + dy;
-        if (y > table->maximumContentOffset().y) y = table->minimumContentOffset().y;
-        table->setContentOffset({0, y});
-        loop->advance(ns::millis(16));
-        window->layoutIfNeeded();
-    }
-
-    httplib::Server server;
-    std::thread serving;
-    std::string home;
-    std::shared_ptr<ns::VirtualClock> clock;
-    std::shared_ptr<ns::RunLoop> loop;
-    std::shared_ptr<ViewController> vc;
-    std::shared_ptr<ui::NavigationController> nav;
-    std::shared_ptr<ui::Window> window;
-};
-
+// Arguments: long titles (0 or 1), covers settled before each frame (0 or 1).
 void BM_ScrollFrameWithCovers(benchmark::State& state) {
-    Feed feed(500);
+    const Titles titles = state.range(0) ? Titles::LongMixed : Titles::Short;
+    const bool settled = state.range(1) != 0;
+    feedbench::FeedSite site(500, titles);
+    feedbench::FeedScreen feed(500, site.host, site.dir / "home");
     render::Renderer renderer;
     render::Offscreen screen(ui::Screen::mainScreen().bounds().size, 2);
     const double rowsPerFrame = 0.25;
-    std::vector<double> frameMs;
+    std::vector<double> frameMs, frameCpuMs;
+    auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         state.PauseTiming();
-        ns::dispatch::waitForGlobalIdle();
+        // Either every load ends before the frame, or the frames come at the display's pace
+        // while the covers load and decode beside them, as in the window.
+        if (settled) ns::dispatch::waitForGlobalIdle();
+        else std::this_thread::sleep_until(start + std::chrono::milliseconds(16));
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        start = std::chrono::steady_clock::now();
+        const double startCpu = threadCpuMs();
         feed.step(rowsPerFrame * ViewController::rowHeight());
         screen.draw(renderer, *feed.window, feed.loop->now());
+        frameCpuMs.push_back(threadCpuMs() - startCpu);
         frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(frameMs.begin(), frameMs.end());
-    if (!frameMs.empty()) {
-        state.counters["p50_ms"] = frameMs[frameMs.size() / 2];
-        state.counters["p99_ms"] = frameMs[frameMs.size() * 99 / 100];
-    }
+    percentiles(state, frameMs, "ms");
+    percentiles(state, frameCpuMs, "cpu_ms");
     state.counters["rows"] = static_cast<double>(feed.vc->dataSource().size());
     int covers = 0;
     for (const auto& cell : feed.vc->table()->visibleCells()) {
         if (auto card = std::dynamic_pointer_cast<QZVideoCell>(cell); card && card->imgView()->image()) ++covers;
     }
     state.counters["cards_with_cover"] = covers;
+    ns::dispatch::waitForGlobalIdle();
 }
-BENCHMARK(BM_ScrollFrameWithCovers)->Unit(benchmark::kMillisecond)->Iterations(2000);
+BENCHMARK(BM_ScrollFrameWithCovers)
+    ->ArgNames({"long_titles", "covers_settled"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2000);
 
-// Every row's cover arrives and is drawn before the table moves on.
+// Every row's cover arrives and is drawn before the table moves on, in resident_run; its figures
+// come back on its standard output as "name value" lines.
 void BM_ResidentAfterScrolling2000Rows(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        Feed feed(2000);
-        state.counters["resident_before_MiB"] = static_cast<double>(residentKiB()) / 1024;
+        feedbench::FeedSite site(2000, Titles::Short);
         state.ResumeTiming();
-        render::Renderer renderer;
-        render::Offscreen screen(ui::Screen::mainScreen().bounds().size, 2);
-        const double rowHeight = ViewController::rowHeight();
-        while (feed.vc->table()->contentOffset().y + rowHeight < feed.vc->table()->maximumContentOffset().y) {
-            feed.step(rowHeight);
-            feed.letCoversArrive();
-            screen.draw(renderer, *feed.window, feed.loop->now());
+        const std::string command = std::string(RESIDENT_RUN) + " " + site.host + " " + (site.dir / "home").string();
+        FILE* child = popen(command.c_str(), "r");
+        if (!child) {
+            state.SkipWithError("resident_run did not start");
+            return;
         }
-        ns::dispatch::waitForGlobalIdle();
-        state.counters["resident_MiB"] = static_cast<double>(residentKiB()) / 1024;
-        state.counters["surfaces"] = static_cast<double>(renderer.cachedSurfaceCount());
-        state.counters["image_cache_MiB"] =
-            static_cast<double>(sdk::WebImageManager::shared()->imageCache().memoryCost()) / (1 << 20);
+        char name[64];
+        double value = 0;
+        while (std::fscanf(child, "%63s %lf", name, &value) == 2) state.counters[name] = value;
+        if (pclose(child) != 0) state.SkipWithError("resident_run failed");
     }
 }
 BENCHMARK(BM_ResidentAfterScrolling2000Rows)->Unit(benchmark::kMillisecond)->Iterations(1);

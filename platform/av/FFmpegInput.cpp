@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/av/FFmpegLog.h"
 #include "platform/av/FFmpegRemoteInput.h"
 
 extern "C" {
@@ -79,7 +80,7 @@ void logLine(void* avcl, int level, const char* format, va_list args) {
         while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
         tConnecting->tlsFailure = std::move(text);
     }
-    av_log_default_callback(avcl, level, format, args);
+    logToConsole(avcl, level, format, args);
 }
 
 std::string mebibytes(std::int64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
@@ -277,6 +278,8 @@ AVFormatContext* allocateGuardedInput(const char* protocols, const std::atomic<b
     static std::once_flag once;
     std::call_once(once, [] {
         avformat_network_init();
+        // The console route first, so that the look at the TLS layer's lines stays in front of it.
+        routeLogToConsole();
         av_log_set_callback(logLine);
     });
     AVFormatContext* format = avformat_alloc_context();

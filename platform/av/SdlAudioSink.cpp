@@ -1,11 +1,14 @@
 #include "platform/av/SdlAudioSink.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "platform/foundation/Console.h"
 
 namespace av {
 
@@ -19,11 +22,27 @@ namespace {
 struct DeviceProbe {
     std::mutex mutex;
     std::optional<std::string> failedDriver;
+    bool quietened = false;
 };
 
 DeviceProbe& probe() {
     static DeviceProbe p;
     return p;
+}
+
+void discardSoundLibraryMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA, which SDL loads when it tries that driver, prints its own complaints on standard error
+// where there is no sound card (eight lines ending in "Unknown PCM default"). Its printer is one
+// for the process, so it is turned off here, before SDL first loads the library; what did not
+// open is reported once, in one line, by open().
+void quietenSoundLibrary() {
+    using Printer = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetPrinter = int (*)(Printer);
+    // Kept loaded: the printer is part of the library's state, and SDL loads the same library.
+    void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<SetPrinter>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(&discardSoundLibraryMessage);
 }
 
 std::string driverChoice() {
@@ -42,13 +61,24 @@ std::unique_ptr<SdlAudioSink> SdlAudioSink::open(Pull pull) {
     std::lock_guard lock(probe().mutex);
     const std::string driver = driverChoice();
     if (probe().failedDriver == driver) return nullptr;
-    auto sink = openDevice(std::move(pull));
-    if (!sink) probe().failedDriver = driver;
+    if (!probe().quietened) {
+        quietenSoundLibrary();
+        probe().quietened = true;
+    }
+    std::string reason;
+    auto sink = openDevice(std::move(pull), reason);
+    if (!sink) {
+        probe().failedDriver = driver;
+        ns::Console::log("No sound output (" + reason + "): clips play without sound");
+    }
     return sink;
 }
 
-std::unique_ptr<SdlAudioSink> SdlAudioSink::openDevice(Pull pull) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+std::unique_ptr<SdlAudioSink> SdlAudioSink::openDevice(Pull pull, std::string& reason) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        reason = SDL_GetError();
+        return nullptr;
+    }
     std::unique_ptr<SdlAudioSink> sink(new SdlAudioSink());
     sink->pull_ = std::move(pull);
     SDL_AudioSpec wanted{};
@@ -62,6 +92,7 @@ std::unique_ptr<SdlAudioSink> SdlAudioSink::openDevice(Pull pull) {
     // SDL converts to whatever the device takes, so the callback always sees the format asked for.
     sink->device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
     if (sink->device_ == 0) {
+        reason = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/av/AudioSink.h"
 
@@ -15,7 +16,8 @@ public:
 
 private:
     SdlAudioSink() = default;
-    static std::unique_ptr<SdlAudioSink> openDevice(Pull pull);
+    // Nothing, with SDL's reason, when no device opens.
+    static std::unique_ptr<SdlAudioSink> openDevice(Pull pull, std::string& reason);
     static void callback(void* userdata, std::uint8_t* stream, int length);
 
     Pull pull_;

@@ -7,9 +7,14 @@
 
 namespace ns {
 
-void Console::log(std::string_view line) {
+std::string Console::entry(std::string_view line) {
     std::string out = std::string(program_invocation_short_name) + "[" + std::to_string(::getpid()) + "]: ";
     out.append(line);
+    return out;
+}
+
+void Console::log(std::string_view line) {
+    std::string out = entry(line);
     out += '\n';
     const char* p = out.data();
     std::size_t left = out.size();

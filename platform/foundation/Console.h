@@ -11,6 +11,8 @@ class Console {
 public:
     // The line is written in one call, so lines from several threads or processes never mix.
     static void log(std::string_view line);
+    // The line as log() writes it, without the line feed: behind the program's name and id.
+    static std::string entry(std::string_view line);
 
     // Text from outside made safe for one log line: control bytes, NUL and bytes above 0x7e
     // show as \xNN, in double quotes.

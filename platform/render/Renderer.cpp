@@ -22,6 +22,7 @@ void Renderer::draw(cairo_t* cr, const ui::View& root, ns::Nanos now) {
     shownVideo_.clear();
     layerAnimating_ = false;
     surfaces_->beginFrame();
+    text_->beginFrame();
     const PaintContext ctx{cr, now, *text_, *surfaces_, video_, shownVideo_, layerAnimating_};
     paintView(ctx, root);
     // A showing alert lies over every window, as on the phone's screen.

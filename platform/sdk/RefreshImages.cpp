@@ -1,6 +1,7 @@
 #include "platform/sdk/RefreshImages.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -50,34 +51,51 @@ double segmentDistance(double x, double y, ui::Point a, ui::Point b) {
 
 }  // namespace
 
+// The pictures are the same for every control and every launch: each is drawn once, when a
+// control first needs it, and shared.
 std::shared_ptr<ui::Image> refreshArrowImage(ArrowDirection direction) {
-    constexpr double kW = 15, kH = 40, kShaft = 1.5, kHead = 12;
-    const bool up = direction == ArrowDirection::Up;
-    return paint(kW, kH, RefreshComponent::textColor(), [up](double x, double y) {
-        // Drawn pointing down; an upward arrow is the same shape upside down.
-        if (up) y = kH - y;
-        const double mid = kW / 2;
-        if (y < kH - kHead) return std::fabs(x - mid) <= kShaft ? 1.0 : 0.0;
-        // The head narrows from the full width to a point at the bottom.
-        const double half = mid * (kH - y) / kHead;
-        return std::fabs(x - mid) <= half ? 1.0 : 0.0;
-    });
+    static const auto draw = [](bool up) {
+        constexpr double kW = 15, kH = 40, kShaft = 1.5, kHead = 12;
+        return paint(kW, kH, RefreshComponent::textColor(), [up](double x, double y) {
+            // Drawn pointing down; an upward arrow is the same shape upside down.
+            if (up) y = kH - y;
+            const double mid = kW / 2;
+            if (y < kH - kHead) return std::fabs(x - mid) <= kShaft ? 1.0 : 0.0;
+            // The head narrows from the full width to a point at the bottom.
+            const double half = mid * (kH - y) / kHead;
+            return std::fabs(x - mid) <= half ? 1.0 : 0.0;
+        });
+    };
+    static const auto down = draw(false), up = draw(true);
+    return direction == ArrowDirection::Up ? up : down;
 }
 
 std::shared_ptr<ui::Image> refreshSpinnerImage() {
-    constexpr double kSize = 20, kOuter = 9.5, kInner = 5, kHalfWidth = 1.1;
-    constexpr int kSpokes = 12;
-    return paint(kSize, kSize, ui::Color::grayColor(), [](double x, double y) {
-        const double c = kSize / 2;
+    static const auto image = [] {
+        constexpr double kSize = kRefreshSpinnerSize, kOuter = 9.5, kInner = 5, kHalfWidth = 1.1;
+        constexpr int kSpokes = 12;
+        struct Spoke {
+            ui::Point from, to;
+        };
+        std::array<Spoke, kSpokes> spokes;
+        constexpr double c = kSize / 2;
         for (int i = 0; i < kSpokes; ++i) {
             const double angle = 2 * std::numbers::pi * i / kSpokes;
             const double sx = std::sin(angle), sy = -std::cos(angle);
-            const ui::Point from{c + sx * kInner, c + sy * kInner}, to{c + sx * (kOuter - kHalfWidth), c + sy * (kOuter - kHalfWidth)};
-            // Spokes fade clockwise behind the brightest one.
-            if (segmentDistance(x, y, from, to) <= kHalfWidth) return 1.0 - 0.75 * i / (kSpokes - 1);
+            spokes[i] = {{c + sx * kInner, c + sy * kInner}, {c + sx * (kOuter - kHalfWidth), c + sy * (kOuter - kHalfWidth)}};
         }
-        return 0.0;
-    });
+        return paint(kSize, kSize, ui::Color::grayColor(), [&spokes](double x, double y) {
+            // Only the ring between the spokes' ends holds any of them.
+            const double r = std::hypot(x - c, y - c);
+            if (r < kInner - kHalfWidth || r > kOuter) return 0.0;
+            for (int i = 0; i < kSpokes; ++i) {
+                // Spokes fade clockwise behind the brightest one.
+                if (segmentDistance(x, y, spokes[i].from, spokes[i].to) <= kHalfWidth) return 1.0 - 0.75 * i / (kSpokes - 1);
+            }
+            return 0.0;
+        });
+    }();
+    return image;
 }
 
 }  // namespace sdk

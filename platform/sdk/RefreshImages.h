@@ -8,10 +8,11 @@ namespace sdk {
 
 enum class ArrowDirection { Down, Up };
 
-// The pull-to-refresh controls' pictures, drawn by our own code at scale 2.
+// The pull-to-refresh controls' pictures, drawn by our own code at scale 2, once per process.
 // A grey arrow, 15 x 40 points, pointing the given way.
 std::shared_ptr<ui::Image> refreshArrowImage(ArrowDirection direction);
-// A grey twelve-spoke spinner, 20 x 20 points, its brightest spoke at twelve o'clock.
+// A grey twelve-spoke spinner, kRefreshSpinnerSize points square, its brightest spoke at twelve o'clock.
+constexpr double kRefreshSpinnerSize = 20;
 std::shared_ptr<ui::Image> refreshSpinnerImage();
 
 }  // namespace sdk

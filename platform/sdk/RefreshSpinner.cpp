@@ -10,8 +10,8 @@ namespace sdk {
 std::shared_ptr<RefreshSpinner> RefreshSpinner::create() { return std::make_shared<RefreshSpinner>(); }
 
 RefreshSpinner::RefreshSpinner() {
-    setImage(refreshSpinnerImage());
-    sizeToFit();
+    // Its picture comes with its first turn: hidden until then, it shows nothing of it.
+    setBounds({0, 0, kRefreshSpinnerSize, kRefreshSpinnerSize});
     setHidden(true);
     setUserInteractionEnabled(false);
 }
@@ -21,6 +21,7 @@ RefreshSpinner::~RefreshSpinner() {
 }
 
 void RefreshSpinner::startAnimating() {
+    if (!image()) setImage(refreshSpinnerImage());
     setHidden(false);
     if (timer_) return;
     std::weak_ptr<View> weak = weak_from_this();

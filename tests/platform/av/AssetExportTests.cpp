@@ -479,3 +479,15 @@ TEST(AssetExportSession, aSourceThatCannotBeReadOrEndsEarlyFailsAndSaysWhy) {
         EXPECT_FALSE(fs::exists(path));
     }
 }
+
+// A re-encoding export says nothing on the console: the encoder's statistics at its end are not
+// for a user, and a clean run has nothing to warn of.
+TEST(AssetExportSession, reencodingPrintsNothingOnTheConsole) {
+    testsupport::TempDir out;
+    const fs::path source = ExportClips::shared().sparse();
+    testsupport::ConsoleCapture console;
+    const auto exported = exportTo(source, av::kAssetExportPresetMediumQuality,
+                                   TimeRange::fromSeconds(0, 2), out.path() / "small.mp4", av::kFileTypeMPEG4);
+    ASSERT_EQ(exported.status, AssetExportSessionStatus::Completed);
+    EXPECT_EQ(console.text(), "");
+}

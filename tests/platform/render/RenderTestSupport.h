@@ -38,6 +38,19 @@ constexpr render::Rgba8 kRed{255, 0, 0, 255};
 constexpr render::Rgba8 kBlue{0, 0, 255, 255};
 constexpr render::Rgba8 kGreen{0, 255, 0, 255};
 
+// The largest difference of one channel between two pictures of one size; 256 for sizes apart.
+inline int largestDifference(const render::Bitmap& a, const render::Bitmap& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return 256;
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const auto p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+        }
+    }
+    return worst;
+}
+
 // The pixel under a point, at the snapshot's scale (the centre of that point's pixels).
 inline render::Rgba8 at(const render::Bitmap& b, double x, double y, double scale = 2) {
     return b.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale));

@@ -140,6 +140,31 @@ INSTANTIATE_TEST_SUITE_P(
         AlphaCase{"hiddenChildUnderHalfParent", 0.5, 1, true, {255, 128, 128, 255}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A dimming view over the whole screen with a box on it, fading in, as an alert does: with a box
+// that clips to its bounds only the box's area is drawn as a picture of its own, and the screen
+// looks as when the whole view is one picture (as with a box that does not clip), seams included.
+TEST_F(Screen, aFadingDimmerWithAClippedBoxLooksAsOnePicture) {
+    auto scene = [this](bool boxClips) {
+        root = ui::View::initWithFrame({0, 0, 100, 100});
+        root->setBackgroundColor(Color::whiteColor());
+        root->addSubview(viewWith({0, 0, 45, 100}, Color::redColor()));
+        auto dimmer = viewWith({0, 0, 100, 100}, Color::rgba(0, 0, 0, 0.4));
+        dimmer->setAlpha(0.6);
+        auto box = viewWith({20.3, 30.7, 50.2, 40.1}, Color::colorWithWhite(0.97));
+        box->layer()->setCornerRadius(6.5);
+        box->setClipsToBounds(boxClips);
+        box->addSubview(viewWith({5, 5, 20, 10}, Color::blueColor()));
+        dimmer->addSubview(box);
+        root->addSubview(dimmer);
+        return shot();
+    };
+    const auto asOnePicture = scene(false);
+    const auto aroundTheBox = scene(true);
+    EXPECT_LE(largestDifference(aroundTheBox, asOnePicture), 1);
+    EXPECT_TRUE(near(at(aroundTheBox, 10, 10), {194, 0, 0, 255})) << "red under 60% of 40% black";
+    EXPECT_TRUE(near(at(aroundTheBox, 90, 90), {194, 194, 194, 255}));
+}
+
 TEST_F(Screen, hiddenAndInvisibleViewsHideTheirSubviews) {
     auto hidden = viewWith({0, 0, 50, 50}, Color::redColor());
     hidden->setHidden(true);

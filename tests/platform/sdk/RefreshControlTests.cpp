@@ -155,6 +155,9 @@ TEST_F(RefreshTest, headerFollowsTheDragPastItsHeightAndShowsAsMuchAsIsPulled) {
     EXPECT_TRUE(header->arrowView()->isHidden());
     EXPECT_FALSE(header->spinner()->isHidden());
     EXPECT_TRUE(header->spinner()->isAnimating());
+    // Drawn when it first turns, the picture is there as the spinner shows.
+    ASSERT_TRUE(header->spinner()->image());
+    EXPECT_EQ(header->spinner()->image()->size(), header->spinner()->bounds().size);
 }
 
 TEST_F(RefreshTest, releasedHeaderGrowsTheInsetThenQueuesItsActionOnce) {

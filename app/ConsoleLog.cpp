@@ -1,0 +1,34 @@
+#include "app/ConsoleLog.h"
+
+#include <memory>
+#include <string>
+
+#include "logformatter/JRMLogFormatter.h"
+#include "platform/foundation/Console.h"
+#include "platform/sdk/SpdlogLogger.h"
+
+namespace {
+
+class ConsoleLineFormatter final : public sdk::LogFormatter {
+public:
+    std::string formatLogLine(const sdk::LogMessage& message) override {
+        if (message.flag == sdk::LogFlagError || message.flag == sdk::LogFlagWarning) {
+            return ns::Console::entry(framework_->formatLogLine(message));
+        }
+        // The system log ends an entry with one line feed of its own, or none when the text has one.
+        std::string_view text = message.message;
+        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        return ns::Console::entry(text);
+    }
+
+private:
+    std::shared_ptr<JRMLogFormatter> framework_ = JRMLogFormatter::init();
+};
+
+}  // namespace
+
+void attachConsoleLog(sdk::Log& log) {
+    auto console = std::make_shared<sdk::SpdlogLogger>();
+    console->setLogFormatter(std::make_shared<ConsoleLineFormatter>());
+    log.addLogger(console);
+}

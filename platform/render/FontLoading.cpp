@@ -1,0 +1,77 @@
+#include "platform/render/FontLoading.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "platform/render/TextPainter.h"
+
+namespace render {
+
+namespace {
+
+// What the launch's first frames show: the feed's titles and the alert's texts, Latin and
+// Chinese, plain and bold, at the window's scale.
+void warmUp() {
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64));
+    ContextPtr cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), 2, 2);
+    TextPainter painter;
+    for (const bool bold : {false, true}) {
+        for (const double size : {13.0, 17.0}) {
+            TextStyle style;
+            style.fontSize = size;
+            style.bold = bold;
+            painter.measure("Clipvora 视频 0123", style, 280);
+            painter.draw(cr.get(), "Clipvora 视频 0123", style, {0, 0, 280, 40});
+        }
+    }
+}
+
+// The fonts' one worker and what it hands over. A process has one font set-up, like the font
+// configuration it reads, so this state is the process's. Only the thread that started the
+// loading touches the fonts; it says who it is once they are on their way.
+struct Loading {
+    std::once_flag started;
+    std::atomic<std::thread::id> owner{};
+    std::shared_future<PangoFontMap*> fonts;  // the owner's
+    bool taken = false;                       // the owner's
+};
+
+Loading& loading() {
+    static Loading state;
+    return state;
+}
+
+}  // namespace
+
+void startLoadingFonts() {
+    auto& state = loading();
+    std::call_once(state.started, [&state] {
+        state.fonts = std::async(std::launch::async, [] {
+                          // The worker's own font map until it is handed over: pango's maps serve one
+                          // thread at a time.
+                          PangoFontMap* map = pango_cairo_font_map_new();
+                          pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
+                          warmUp();
+                          pango_cairo_font_map_set_default(nullptr);
+                          return map;
+                      }).share();
+        state.owner.store(std::this_thread::get_id(), std::memory_order_release);
+    });
+}
+
+void takeLoadedFonts() {
+    auto& state = loading();
+    if (state.owner.load(std::memory_order_acquire) != std::this_thread::get_id() || state.taken) return;
+    state.taken = true;
+    PangoFontMap* map = state.fonts.get();
+    pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
+    g_object_unref(map);
+}
+
+}  // namespace render
