@@ -16,7 +16,8 @@ if ! command -v ffmpeg >/dev/null; then
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends ffmpeg
 fi
 if [ ! -d build ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+  source scripts/lib/build.sh
+  cmake -S . -B build -G Ninja "${plain_build_options[@]}"
 fi
 cmake --build build --target export_run >/dev/null
 run=build/bench/export_run

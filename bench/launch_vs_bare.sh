@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 rounds=${1:-15}
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (DISPLAY)" >&2; exit 1; }
 if [ ! -d build ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+  source scripts/lib/build.sh
+  cmake -S . -B build -G Ninja "${plain_build_options[@]}"
 fi
 cmake --build build --target launch_run feedserver >/dev/null
 run=build/bench/launch_run
@@ -20,7 +21,7 @@ run=build/bench/launch_run
 work=$(mktemp -d)
 log="$work/feedserver.log"
 source scripts/lib/feedserver.sh
-trap 'kill "${feedserver_pid:-}" 2>/dev/null; wait "${feedserver_pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stop_feedserver; rm -rf "$work"' EXIT
 start_feedserver build build/feedserver-media "$log"
 base="http://127.0.0.1:$feedserver_port"
 export CLIPVORA_HOME="$work/home" CLIPVORA_KEYCHAIN_DIR="$work/keychain"
