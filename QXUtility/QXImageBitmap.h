@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/Log.h"
 
 namespace ui {
 class BitmapContext;

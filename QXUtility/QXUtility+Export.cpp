@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <new>
 
-#include "platform/av/AssetsLibrary.h"
+#include "platform/av/library/AssetsLibrary.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/PathComponents.h"
 

@@ -8,8 +8,8 @@
 
 #include "QXUtility/QXExportRelays.h"
 #include "platform/av/AssetExportSession.h"
-#include "platform/av/MediaLibrary.h"
 #include "platform/av/TimeRange.h"
+#include "platform/av/library/MediaLibrary.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/Geometry.h"

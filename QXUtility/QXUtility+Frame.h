@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/Log.h"
 #include "platform/ui/Geometry.h"
 
 // Rectangle arithmetic: every operation returns a changed copy of the rectangle it is given.

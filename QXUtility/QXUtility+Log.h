@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/Log.h"
 
 // The library's logging shims: one message with its function, file and line at a fixed flag,
 // delivered asynchronously at level all, context 0, no tag. The message is logged as it is,

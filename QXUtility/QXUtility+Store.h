@@ -10,7 +10,7 @@
 
 #include "platform/foundation/PlistValue.h"
 #include "platform/foundation/URL.h"
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/Log.h"
 
 // The app's presence in the store (review page, price) and edits of a settings-bundle property
 // list. Nothing here throws: failures answer nothing or 0, or leave the files alone.

@@ -7,7 +7,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/StringValue.h"
-#include "platform/sdk/KeychainStringStore.h"
+#include "platform/sdk/keychain/KeychainStringStore.h"
 
 namespace QXUtility {
 

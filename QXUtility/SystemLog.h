@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/Log.h"
 
 namespace QXUtility {
 

@@ -2,8 +2,8 @@
 
 #include "QXUtility/QXUtility+VersionRecord.h"
 #include "app/Config.h"
-#include "platform/sdk/Analytics.h"
-#include "platform/sdk/RatingPrompt.h"
+#include "platform/sdk/analytics/Analytics.h"
+#include "platform/sdk/rating/RatingPrompt.h"
 
 AppDelegate::AppDelegate() : AppDelegate(sdk::Analytics::shared(), sdk::RatingPrompt::shared()) {}
 

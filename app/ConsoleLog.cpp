@@ -5,7 +5,7 @@
 
 #include "logformatter/JRMLogFormatter.h"
 #include "platform/foundation/Console.h"
-#include "platform/sdk/SpdlogLogger.h"
+#include "platform/sdk/logging/SpdlogLogger.h"
 
 namespace {
 

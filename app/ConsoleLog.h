@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/Log.h"
 
 // The app's log on the console, as a desktop program keeps one: every message goes to standard
 // error as one entry, behind the program's name and id like the platform's own console lines.

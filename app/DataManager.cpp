@@ -8,7 +8,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLConnection.h"
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/Log.h"
 
 namespace {
 

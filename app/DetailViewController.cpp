@@ -4,7 +4,7 @@
 #include "app/VideoModel.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "platform/foundation/StringValue.h"
-#include "platform/sdk/AdRequest.h"
-#include "platform/sdk/Analytics.h"
-#include "platform/sdk/Interstitial.h"
+#include "platform/sdk/ads/AdRequest.h"
+#include "platform/sdk/ads/Interstitial.h"
+#include "platform/sdk/analytics/Analytics.h"
 
 namespace QZHelper {
 namespace {

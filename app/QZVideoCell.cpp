@@ -3,7 +3,7 @@
 #include "app/UIColor+Hex.h"
 #include "app/VideoModel.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/sdk/WebImage.h"
+#include "platform/sdk/imagecache/WebImage.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/DataManager.h"
-#include "platform/sdk/Interstitial.h"
+#include "platform/sdk/ads/Interstitial.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"

@@ -15,7 +15,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/StringValue.h"
 #include "platform/foundation/URLConnection.h"
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/Log.h"
 #include "platform/render/WindowHost.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/foundation/DateFormatter.h"
-#include "platform/sdk/LogFormatter.h"
+#include "platform/sdk/logging/LogFormatter.h"
 
 namespace ns {
 class ThreadDictionary;

@@ -5,7 +5,7 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/render/SavedPhotosAlbum.h"
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/Log.h"
 #include "platform/ui/Image.h"
 #include "player/RJPlayer.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/Log.h"
 #include "platform/ui/Image.h"
 
 // What the library asks of the device below the app: its running processes, and the

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/Log.h"
 #include "platform/ui/Geometry.h"
 
 namespace ui {

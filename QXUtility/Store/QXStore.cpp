@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/Log.h"
 
 namespace {
 

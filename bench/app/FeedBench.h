@@ -22,7 +22,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Bitmap.h"
-#include "platform/sdk/RefreshFooter.h"
+#include "platform/sdk/refresh/RefreshFooter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"

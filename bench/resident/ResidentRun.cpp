@@ -8,7 +8,7 @@
 #include "bench/app/FeedBench.h"
 #include "platform/render/Offscreen.h"
 #include "platform/render/Renderer.h"
-#include "platform/sdk/WebImageManager.h"
+#include "platform/sdk/imagecache/WebImageManager.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/av/AssetsLibrary.h"
+#include "platform/av/library/AssetsLibrary.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Home.h"
 #include "platform/render/ImageContext.h"

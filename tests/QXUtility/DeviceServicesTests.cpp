@@ -13,7 +13,7 @@
 #include "QXUtility/Categories/Device+QXUtility.h"
 #include "QXUtility/QXUtility+Device.h"
 #include "platform/foundation/ProcessTable.h"
-#include "platform/sdk/CapturingLogger.h"
+#include "platform/sdk/logging/CapturingLogger.h"
 #include "platform/ui/BackgroundTasks.h"
 #include "platform/ui/RemoteNotifications.h"
 #include "tests/support/TestSupport.h"

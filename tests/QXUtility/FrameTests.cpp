@@ -8,7 +8,7 @@
 
 #include "QXUtility/Categories/View+QXUtility.h"
 #include "QXUtility/QXUtility+Frame.h"
-#include "platform/sdk/CapturingLogger.h"
+#include "platform/sdk/logging/CapturingLogger.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/View.h"
 

@@ -9,7 +9,7 @@
 #include "QXUtility/Categories/Image+QXUtility.h"
 #include "QXUtility/Categories/String+Image.h"
 #include "QXUtility/QXImageBitmap.h"
-#include "platform/sdk/CapturingLogger.h"
+#include "platform/sdk/logging/CapturingLogger.h"
 #include "platform/ui/BitmapContext.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"

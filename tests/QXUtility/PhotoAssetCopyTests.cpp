@@ -7,7 +7,7 @@
 #include <sys/resource.h>
 
 #include "QXUtility/QXUtility+Export.h"
-#include "platform/av/AssetsLibrary.h"
+#include "platform/av/library/AssetsLibrary.h"
 #include "platform/foundation/FileManager.h"
 #include "tests/QXUtility/ExportReports.h"
 #include "tests/support/TestSupport.h"

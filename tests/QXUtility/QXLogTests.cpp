@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "QXUtility/QXUtility+Log.h"
-#include "platform/sdk/CapturingLogger.h"
+#include "platform/sdk/logging/CapturingLogger.h"
 
 namespace {
 

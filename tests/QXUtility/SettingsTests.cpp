@@ -11,8 +11,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/sdk/CapturingLogger.h"
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/CapturingLogger.h"
+#include "platform/sdk/logging/Log.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

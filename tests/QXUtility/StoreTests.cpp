@@ -13,7 +13,7 @@
 #include "QXUtility/QXUtility+Store.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/PropertyListSerialization.h"
-#include "platform/sdk/CapturingLogger.h"
+#include "platform/sdk/logging/CapturingLogger.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "QXUtility/QXUtility.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyListSerialization.h"
-#include "platform/sdk/Keychain.h"
+#include "platform/sdk/keychain/Keychain.h"
 #include "tests/support/TestSupport.h"
 
 using ns::FileManager;

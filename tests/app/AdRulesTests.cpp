@@ -11,8 +11,8 @@
 #include "app/QZHelper.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Bitmap.h"
-#include "platform/sdk/Interstitial.h"
-#include "platform/sdk/InterstitialViewController.h"
+#include "platform/sdk/ads/Interstitial.h"
+#include "platform/sdk/ads/InterstitialViewController.h"
 #include "platform/ui/Button.h"
 #include "tests/app/FeedScreenFixture.h"
 

@@ -14,7 +14,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WindowHost.h"
-#include "platform/sdk/RatingPrompt.h"
+#include "platform/sdk/rating/RatingPrompt.h"
 #include "platform/ui/AlertOverlayView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"

@@ -5,7 +5,7 @@
 #include "app/DetailViewController.h"
 #include "app/VideoModel.h"
 #include "platform/av/Player.h"
-#include "platform/av/ScriptedMediaLibrary.h"
+#include "platform/av/scripted/ScriptedMediaLibrary.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"

@@ -10,7 +10,7 @@
 #include "app/ViewController.h"
 #include "platform/foundation/PlistValue.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/sdk/Analytics.h"
+#include "platform/sdk/analytics/Analytics.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"

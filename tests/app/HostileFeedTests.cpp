@@ -23,7 +23,7 @@
 #include "platform/av/PlayerItem.h"
 #include "platform/av/VideoPicture.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/sdk/RatingPrompt.h"
+#include "platform/sdk/rating/RatingPrompt.h"
 #include "platform/ui/Button.h"
 #include "player/RJPlayer.h"
 #include "tests/app/FeedScreenFixture.h"

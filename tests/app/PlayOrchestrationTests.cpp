@@ -6,7 +6,7 @@
 #include "app/QZVideoCell.h"
 #include "app/VideoModel.h"
 #include "platform/av/Player.h"
-#include "platform/av/ScriptedMediaLibrary.h"
+#include "platform/av/scripted/ScriptedMediaLibrary.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

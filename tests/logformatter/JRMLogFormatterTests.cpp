@@ -7,8 +7,8 @@
 
 #include "logformatter/JRMLogFormatter.h"
 #include "platform/foundation/ThreadDictionary.h"
-#include "platform/sdk/CapturingLogger.h"
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/CapturingLogger.h"
+#include "platform/sdk/logging/Log.h"
 #include "tests/support/CivilTime.h"
 #include "tests/support/TestSupport.h"
 

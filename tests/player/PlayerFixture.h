@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/av/Player.h"
-#include "platform/av/ScriptedMediaLibrary.h"
+#include "platform/av/scripted/ScriptedMediaLibrary.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"

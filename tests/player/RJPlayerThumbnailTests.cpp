@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "platform/av/AssetImageGenerator.h"
-#include "platform/av/AssetsLibrary.h"
+#include "platform/av/library/AssetsLibrary.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/sdk/CapturingLogger.h"
-#include "platform/sdk/Log.h"
+#include "platform/sdk/logging/CapturingLogger.h"
+#include "platform/sdk/logging/Log.h"
 #include "tests/player/PlayerFixture.h"
 #include "tools/mediagen/TestMp4.h"
 

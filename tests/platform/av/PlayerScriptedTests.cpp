@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/av/Player.h"
-#include "platform/av/ScriptedMediaLibrary.h"
+#include "platform/av/scripted/ScriptedMediaLibrary.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/support/TestSupport.h"
 

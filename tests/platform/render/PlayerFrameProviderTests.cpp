@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/av/Player.h"
-#include "platform/av/ScriptedMediaLibrary.h"
+#include "platform/av/scripted/ScriptedMediaLibrary.h"
 #include "platform/render/PlayerFrameProvider.h"
 #include "platform/ui/PlayerLayer.h"
 #include "tests/support/TestSupport.h"

@@ -1,0 +1,16 @@
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/sdk/analytics/Analytics.h"
+
+// Online parameter files into parameters: any bytes from the wire must neither crash nor trip a
+// sanitizer, and every parameter kept is a text.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto params = sdk::Analytics::parseOnlineConfig(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!params) return 0;
+    for (const auto& [key, value] : *params) {
+        if (!value.string()) return 1;
+    }
+    return 0;
+}
