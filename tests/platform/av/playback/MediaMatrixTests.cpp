@@ -539,6 +539,8 @@ void expectTimeFollowedTheData(const CaseRun& run) {
 // At another speed the sound is stretched to it and time follows the sound: over the second
 // half of the play (the sound decoded before the speed changed has played by then) the media
 // time per second of the main loop's clock is nearer the speed asked for than normal speed.
+// Measured between ticks, taking the median: a busy machine that stalls the decoders now and
+// then stops time for a while (as it should), which says nothing of the speed it moves at.
 void expectSpeed(const CaseRun& run) {
     const double rate = run.testCase().rate;
     if (rate == 1) return;
@@ -547,13 +549,17 @@ void expectSpeed(const CaseRun& run) {
     const auto from = std::find_if(run.ticks.begin(), run.ticks.end(), [&](const Tick& t) { return t.time_s >= duration_s / 2; });
     const auto to = std::find_if(from, run.ticks.end(), [&](const Tick& t) { return t.time_s >= duration_s - 0.1; });
     ASSERT_TRUE(from != run.ticks.end() && to != run.ticks.end() && to - from >= 2) << "too few ticks";
-    const auto last = std::prev(to);
-    const double played_s = last->time_s - from->time_s;
-    const double elapsed_s = ns::toSeconds(last->at_ns - from->at_ns);
-    ASSERT_GT(elapsed_s, 0);
-    const double speed = played_s / elapsed_s;
+    std::vector<double> speeds;
+    for (auto tick = from; std::next(tick) != to; ++tick) {
+        const auto next = std::next(tick);
+        if (next->at_ns > tick->at_ns) speeds.push_back((next->time_s - tick->time_s) / ns::toSeconds(next->at_ns - tick->at_ns));
+    }
+    ASSERT_FALSE(speeds.empty()) << "time never moved on the main loop's clock";
+    std::nth_element(speeds.begin(), speeds.begin() + speeds.size() / 2, speeds.end());
+    const double speed = speeds[speeds.size() / 2];
+    ASSERT_GT(speed, 0);
     EXPECT_LT(std::abs(std::log(speed / rate)), std::abs(std::log(speed)))
-        << played_s << " s of media played in " << elapsed_s << " s at rate " << rate;
+        << "media moved at " << speed << " s per second (median of " << speeds.size() << " ticks) at rate " << rate;
 }
 
 void expectEnd(const CaseRun& run, const Expected& expected) {
