@@ -1,6 +1,7 @@
 #include "app/ConsoleLog.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "logformatter/JRMLogFormatter.h"
@@ -13,7 +14,7 @@ class ConsoleLineFormatter final : public sdk::LogFormatter {
 public:
     std::string formatLogLine(const sdk::LogMessage& message) override {
         if (message.flag == sdk::LogFlagError || message.flag == sdk::LogFlagWarning) {
-            return ns::Console::entry(framework_->formatLogLine(message));
+            return ns::Console::entry(framework().formatLogLine(message));
         }
         // The system log ends an entry with one line feed of its own, or none when the text has one.
         std::string_view text = message.message;
@@ -22,7 +23,15 @@ public:
     }
 
 private:
-    std::shared_ptr<JRMLogFormatter> framework_ = JRMLogFormatter::init();
+    // Made at the first error or warning: its date formatter would cost every launch several
+    // milliseconds, and most runs log none.
+    JRMLogFormatter& framework() {
+        std::call_once(made_, [this] { framework_ = JRMLogFormatter::init(); });
+        return *framework_;
+    }
+
+    std::once_flag made_;
+    std::shared_ptr<JRMLogFormatter> framework_;
 };
 
 }  // namespace

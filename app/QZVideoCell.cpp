@@ -1,5 +1,8 @@
 #include "app/QZVideoCell.h"
 
+#include <map>
+#include <mutex>
+
 #include "app/UIColor+Hex.h"
 #include "app/VideoModel.h"
 #include "platform/foundation/Bundle.h"
@@ -11,9 +14,17 @@
 
 namespace {
 
+// Every card shows the same bundle pictures: each file is decoded once and its picture shared
+// (a picture never changes once made), which also lets the renderer keep one scaled copy.
 std::shared_ptr<ui::Image> bundleImage(const std::string& name) {
     const auto path = ns::Bundle::mainBundle()->pathForResource(name, "png");
-    return path ? ui::Image::imageWithContentsOfFile(*path) : nullptr;
+    if (!path) return nullptr;
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<ui::Image>> decoded;
+    std::lock_guard lock(mutex);
+    auto& image = decoded[*path];
+    if (!image) image = ui::Image::imageWithContentsOfFile(*path);
+    return image;
 }
 
 }  // namespace

@@ -68,6 +68,17 @@ TEST_F(QZVideoCellTest, viewsStackCoverThenButtonThenTitleWithTheirLook) {
     EXPECT_TRUE(cell->titleLabel()->adjustsFontSizeToFitWidth());
 }
 
+// A screen of new cards decodes the bundle's pictures once, not once a card.
+TEST_F(QZVideoCellTest, cardsShareTheBundlePictures) {
+    auto first = makeCell(320);
+    auto second = makeCell(320);
+    ASSERT_TRUE(first->imgView()->image() && !first->imgView()->image()->isEmpty());
+    EXPECT_EQ(first->imgView()->image(), second->imgView()->image());
+    const auto button = [](const QZVideoCell& cell) { return cell.playBtn()->backgroundImageForState(ui::ControlStateBits::Normal); };
+    ASSERT_TRUE(button(*first));
+    EXPECT_EQ(button(*first), button(*second));
+}
+
 TEST_F(QZVideoCellTest, aCardWithoutARecordKeepsItsLogoAndNoTitle) {
     auto cell = makeCell(320);
     const auto logo = cell->imgView()->image();
