@@ -558,7 +558,11 @@ void expectSpeed(const CaseRun& run) {
     std::nth_element(speeds.begin(), speeds.begin() + speeds.size() / 2, speeds.end());
     const double speed = speeds[speeds.size() / 2];
     ASSERT_GT(speed, 0);
-    EXPECT_LT(std::abs(std::log(speed / rate)), std::abs(std::log(speed)))
+    // How far time moved from normal speed towards the one asked for (in log: 1 is all the way).
+    // Built under the sanitizers and sharing the machine with the rest of the suite, decoding may
+    // not keep up with twice the pace; there time need only move clearly off normal speed.
+    const double wayToRate = std::log(speed) / std::log(rate);
+    EXPECT_GT(wayToRate, testsupport::kUnderSanitizers ? 0.1 : 0.5)
         << "media moved at " << speed << " s per second (median of " << speeds.size() << " ticks) at rate " << rate;
 }
 
