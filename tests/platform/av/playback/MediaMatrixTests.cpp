@@ -75,7 +75,7 @@ enum class Load { Raw, AsTheView };
 
 enum class Outcome { PlaysToEnd, FailsToOpen, FailsWhilePlaying };
 
-struct ShapeSpec {
+struct ShapeRecipe {
     std::string file;
     mediagen::TestMp4Options options;
     double keepFraction = 1;  // below 1: the file (or the piece named) is cut to this share of its bytes
@@ -86,7 +86,7 @@ struct ShapeSpec {
 // The second segment of the playlist with several segments, which some servers cut or stall.
 constexpr const char* kSecondSegment = "segments1.ts";
 
-ShapeSpec specFor(Shape shape) {
+ShapeRecipe recipeFor(Shape shape) {
     mediagen::TestMp4Options o;
     o.durationSeconds = 2;
     o.container = Container::Mp4Faststart;
@@ -134,15 +134,15 @@ public:
     void make(Shape shape) {
         if (!made_.insert(shape).second) return;
         {
-            const ShapeSpec spec = specFor(shape);
-            const auto path = dir_.path() / spec.file;
-            const auto written = spec.shift_s > 0 ? dir_.path() / ("unshifted-" + spec.file + ".mp4") : path;
+            const ShapeRecipe recipe = recipeFor(shape);
+            const auto path = dir_.path() / recipe.file;
+            const auto written = recipe.shift_s > 0 ? dir_.path() / ("unshifted-" + recipe.file + ".mp4") : path;
             std::string error;
-            if (!mediagen::writeTestMp4(written, spec.options, &error)) ADD_FAILURE() << spec.file << ": " << error;
-            if (spec.shift_s > 0 && !avtest::remux(written, path, "mpegts", {}, spec.shift_s)) ADD_FAILURE() << spec.file;
-            if (spec.keepFraction < 1) {
-                const auto cut = spec.cutPiece.empty() ? path : dir_.path() / spec.cutPiece;
-                std::filesystem::resize_file(cut, static_cast<std::uintmax_t>(std::filesystem::file_size(cut) * spec.keepFraction));
+            if (!mediagen::writeTestMp4(written, recipe.options, &error)) ADD_FAILURE() << recipe.file << ": " << error;
+            if (recipe.shift_s > 0 && !avtest::remux(written, path, "mpegts", {}, recipe.shift_s)) ADD_FAILURE() << recipe.file;
+            if (recipe.keepFraction < 1) {
+                const auto cut = recipe.cutPiece.empty() ? path : dir_.path() / recipe.cutPiece;
+                std::filesystem::resize_file(cut, static_cast<std::uintmax_t>(std::filesystem::file_size(cut) * recipe.keepFraction));
             }
         }
     }
@@ -271,8 +271,8 @@ struct Servers {
     // The slow server delivers the progressive clip at a third of the pace it plays, so playback
     // catches up with the data however long the case took to start playing.
     static std::size_t aThirdOfTheVideosRate(const std::filesystem::path& dir) {
-        const ShapeSpec spec = specFor(Shape::Progressive);
-        return static_cast<std::size_t>(std::filesystem::file_size(dir / spec.file) / spec.options.durationSeconds / 3);
+        const ShapeRecipe recipe = recipeFor(Shape::Progressive);
+        return static_cast<std::size_t>(std::filesystem::file_size(dir / recipe.file) / recipe.options.durationSeconds / 3);
     }
 
     ns::URL address(Source source, const std::filesystem::path& dir, const std::string& file) const {
@@ -461,9 +461,9 @@ struct Expected {
 };
 
 Expected expectedFor(Shape shape) {
-    const mediagen::TestMp4Options o = specFor(shape).options;
+    const mediagen::TestMp4Options o = recipeFor(shape).options;
     const bool turned = o.rotationDegrees % 180 != 0;
-    const bool mpegTs = o.container == Container::MpegTs || specFor(shape).shift_s > 0;
+    const bool mpegTs = o.container == Container::MpegTs || recipeFor(shape).shift_s > 0;
     return {o.durationSeconds, o.video ? static_cast<double>(turned ? o.height : o.width) : 0,
             o.video ? static_cast<double>(turned ? o.width : o.height) : 0, o.rotationDegrees, o.audio, mpegTs};
 }
@@ -609,7 +609,7 @@ void playTable(const std::vector<Case>& table, ns::Nanos limit_ns) {
     });
     std::vector<std::unique_ptr<CaseRun>> runs;
     for (const Case& c : table) {
-        const ns::URL url = servers.address(c.source, dir, specFor(c.shape).file);
+        const ns::URL url = servers.address(c.source, dir, recipeFor(c.shape).file);
         runs.push_back(std::make_unique<CaseRun>(c, url));
         runs.back()->engine = engines[url.absoluteString()];
     }
