@@ -149,10 +149,12 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) return usage(argv[0]);
     if (options.help) return help(argv[0]);
+    // Before the app starts its threads, which would make connecting slower.
+    const auto display = options.offscreen ? nullptr : render::WindowHost::connect(options.scale);
     attachConsoleLog();
     auto session = AppSession::launch();
     if (!options.offscreen) {
-        if (auto host = render::WindowHost::open(session->window(), {.scale = options.scale})) {
+        if (auto host = display ? render::WindowHost::open(session->window(), {.scale = options.scale}) : nullptr) {
             host->run();
             finish(0);
         }

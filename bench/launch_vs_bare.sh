@@ -11,6 +11,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-15}
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (DISPLAY)" >&2; exit 1; }
+# A desktop session names its message bus, which SDL asks at start; without one, D-Bus forks a
+# launcher at every start instead, which no user's launch pays. So the rounds get a bus of their
+# own where none is named.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+  exec dbus-run-session -- "$0" "$@"
+fi
 if [ ! -d build ]; then
   source scripts/lib/build.sh
   cmake -S . -B build -G Ninja "${plain_build_options[@]}"
@@ -31,7 +37,7 @@ export CLIPVORA_ANALYTICS_ENDPOINT="$base/online_params.json" CLIPVORA_REACHABIL
 timing_dir=$work
 source bench/lib/timing.sh
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores, $rounds rounds"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores, $rounds rounds, session bus ${DBUS_SESSION_BUS_ADDRESS:+named}${DBUS_SESSION_BUS_ADDRESS:-none}"
 seconds "$run" >/dev/null
 seconds "$run" --bare >/dev/null
 launches="" bares="" ratios=""

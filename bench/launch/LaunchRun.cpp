@@ -32,9 +32,11 @@ bool showsRows(const AppSession& session) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return 0;
+    // As the app does: before its threads start.
+    const auto display = render::WindowHost::connect();
     attachConsoleLog();
     auto session = AppSession::launch();
-    auto host = render::WindowHost::open(session->window());
+    auto host = display ? render::WindowHost::open(session->window()) : nullptr;
     if (!host) {
         std::fprintf(stderr, "launch_run: no display\n");
         return 1;

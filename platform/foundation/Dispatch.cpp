@@ -60,7 +60,12 @@ public:
 private:
     Pool() {
         const unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-        for (unsigned i = 0; i < n; ++i) std::thread([this] { loop(); }).detach();
+        // The first worker starts the others: a thread takes a while to make, and the first
+        // caller is the main thread at launch.
+        std::thread([this, n] {
+            for (unsigned i = 1; i < n; ++i) std::thread([this] { loop(); }).detach();
+            loop();
+        }).detach();
         std::atexit([] { shared().quiesce(); });
     }
 

@@ -16,10 +16,10 @@ namespace {
 
 // What the launch's first frames show: the feed's titles and the alert's texts, Latin and
 // Chinese, plain and bold, at the window's scale.
-void warmUp() {
+void warmUp(double scale) {
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64));
     ContextPtr cr(cairo_create(surface.get()));
-    cairo_scale(cr.get(), 2, 2);
+    cairo_scale(cr.get(), scale, scale);
     TextPainter painter;
     for (const bool bold : {false, true}) {
         for (const double size : {13.0, 17.0}) {
@@ -49,15 +49,15 @@ Loading& loading() {
 
 }  // namespace
 
-void startLoadingFonts() {
+void startLoadingFonts(double scale) {
     auto& state = loading();
-    std::call_once(state.started, [&state] {
-        state.fonts = std::async(std::launch::async, [] {
+    std::call_once(state.started, [&state, scale] {
+        state.fonts = std::async(std::launch::async, [scale] {
                           // The worker's own font map until it is handed over: pango's maps serve one
                           // thread at a time.
                           PangoFontMap* map = pango_cairo_font_map_new();
                           pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
-                          warmUp();
+                          warmUp(scale);
                           pango_cairo_font_map_set_default(nullptr);
                           return map;
                       }).share();

@@ -1,8 +1,11 @@
 #include "platform/render/SdlWindow.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -88,6 +91,21 @@ bool showsOnScreen() {
     return !invisible || (asked && std::strcmp(asked, driver) == 0);
 }
 
+// The pages of a new window surface are made in one call rather than one fault at a time as
+// the first frame touches them: a frame is some hundreds of pages, and a fault is dear, the more
+// so in a virtual machine. A kernel that does not know the call makes them at the faults, as before.
+void populate(void* pixels, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(pixels) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(pixels) + bytes + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)pixels;
+    (void)bytes;
+#endif
+}
+
 bool isSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
@@ -106,33 +124,33 @@ std::string desktopDrivers() {
     return drivers;
 }
 
-// The desktop's room for windows on a display (the screen less its panels); nothing known, 0 x 0.
-SdlWindow::PixelSize displayUsableArea(int display) {
-    SDL_Rect area{};
-    if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0) return {};
-    return {area.w, area.h};
-}
-
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, const SizeChooser& size, PixelSize minimum) {
+DisplayConnection::~DisplayConnection() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+std::unique_ptr<DisplayConnection> SdlWindow::connect() {
     if (!isSet("SDL_VIDEODRIVER")) {
         const std::string drivers = desktopDrivers();
         if (drivers.empty()) return nullptr;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-    if (!showsOnScreen()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
+    std::unique_ptr<DisplayConnection> display(new DisplayConnection());  // from here it disconnects
+    if (!showsOnScreen()) return nullptr;
+    return display;
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, const SizeChooser& size, PixelSize minimum) {
+    auto display = connect();
+    if (!display) return nullptr;
     std::unique_ptr<SdlWindow> w(new SdlWindow());  // from here the destructor closes what was opened
+    w->display_ = std::move(display);
     // The window's surface straight on the display (X11's shared memory images), not through a
     // texture that a graphics stack, often a software one, would draw whole at every frame. The
     // environment variable of the same name still decides where set.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A new window opens on the first display.
-    const PixelSize chosen = size(displayUsableArea(0));
+    const PixelSize chosen = size(usableArea(0));
     if (chosen.width <= 0 || chosen.height <= 0) return nullptr;
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, chosen.width,
                                   chosen.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
@@ -146,10 +164,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, const SizeC
 }
 
 SdlWindow::~SdlWindow() {
-    if (frameView_) SDL_FreeSurface(frameView_);
+    releaseFrame();
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
+std::uint32_t SdlWindow::id() const { return SDL_GetWindowID(window_); }
 
 double SdlWindow::refreshRate() const {
     SDL_DisplayMode mode;
@@ -161,22 +180,72 @@ double SdlWindow::refreshRate() const {
 bool SdlWindow::adoptSize(PixelSize size) {
     if (size.width <= 0 || size.height <= 0) return false;
     if (frame_ && size.width == width_ && size.height == height_) return true;
-    // cairo's RGB24 is native-endian 32-bit words 0x00RRGGBB, SDL's RGB888.
-    SurfacePtr frame(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
-    if (cairo_surface_status(frame.get()) != CAIRO_STATUS_SUCCESS) return false;
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(frame.get()), size.width,
-                                                           size.height, 32, cairo_image_surface_get_stride(frame.get()),
-                                                           SDL_PIXELFORMAT_RGB888);
-    if (!view) return false;
-    if (frameView_) SDL_FreeSurface(frameView_);
-    frameView_ = view;
-    frame_ = std::move(frame);
+    const PixelSize before{width_, height_};
     width_ = size.width;
     height_ = size.height;
+    releaseFrame();
+    prepareFrame();
+    if (frame_) return true;
+    width_ = before.width;
+    height_ = before.height;
+    prepareFrame();
+    return false;
+}
+
+bool SdlWindow::prepareFrame() {
+    // SDL makes the window's surface anew after the window's size changed (only while it handles
+    // events, never between here and present()); until the frame has that size too, ours is drawn
+    // and what overlaps is copied.
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    // cairo's RGB24 is native-endian 32-bit words 0x00RRGGBB, SDL's RGB888.
+    const bool drawable = screen && screen->pixels && screen->format->format == SDL_PIXELFORMAT_RGB888 &&
+                          screen->w == width_ && screen->h == height_ && screen->pitch % 4 == 0;
+    if (drawable) {
+        if (frame_ && screen == screen_ && screen->pixels == screenPixels_) return true;
+        SurfacePtr onScreen(cairo_image_surface_create_for_data(static_cast<unsigned char*>(screen->pixels),
+                                                                CAIRO_FORMAT_RGB24, width_, height_, screen->pitch));
+        if (cairo_surface_status(onScreen.get()) == CAIRO_STATUS_SUCCESS) {
+            populate(screen->pixels, static_cast<std::size_t>(screen->pitch) * height_);
+            releaseFrame();
+            frame_ = std::move(onScreen);
+            screen_ = screen;
+            screenPixels_ = screen->pixels;
+            return false;
+        }
+    }
+    if (frame_ && !screen_) return true;
+    releaseFrame();
+    makeOwnFrame();
+    return false;
+}
+
+bool SdlWindow::makeOwnFrame() {
+    SurfacePtr frame(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_));
+    if (cairo_surface_status(frame.get()) != CAIRO_STATUS_SUCCESS) return false;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(frame.get()), width_, height_, 32,
+                                                           cairo_image_surface_get_stride(frame.get()),
+                                                           SDL_PIXELFORMAT_RGB888);
+    if (!view) return false;
+    frameView_ = view;
+    frame_ = std::move(frame);
     return true;
 }
 
-SdlWindow::PixelSize SdlWindow::usableArea() const { return displayUsableArea(std::max(SDL_GetWindowDisplayIndex(window_), 0)); }
+void SdlWindow::releaseFrame() {
+    if (frameView_) SDL_FreeSurface(frameView_);
+    frameView_ = nullptr;
+    frame_.reset();
+    screen_ = nullptr;
+    screenPixels_ = nullptr;
+}
+
+SdlWindow::PixelSize SdlWindow::usableArea(int display) {
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0) return {};
+    return {area.w, area.h};
+}
+
+SdlWindow::PixelSize SdlWindow::usableArea() const { return usableArea(std::max(SDL_GetWindowDisplayIndex(window_), 0)); }
 
 void SdlWindow::requestSize(PixelSize size) {
     // Maximised or full screen, the window manager decides the size.
@@ -187,16 +256,22 @@ void SdlWindow::requestSize(PixelSize size) {
 void SdlWindow::present() { present({PixelRect{0, 0, width_, height_}}); }
 
 void SdlWindow::present(const std::vector<PixelRect>& parts) {
+    if (!frame_) return;
     cairo_surface_flush(frame_.get());
-    // Made anew by SDL after the window's size changed; until the frame follows, what overlaps shows.
-    SDL_Surface* screen = SDL_GetWindowSurface(window_);
-    if (!screen) return;
     std::vector<SDL_Rect> shown;
     shown.reserve(parts.size());
-    for (const PixelRect& part : parts) {
-        SDL_Rect from{part.x, part.y, part.width, part.height};
-        SDL_Rect to = from;  // SDL clips it to the screen
-        if (SDL_BlitSurface(frameView_, &from, screen, &to) == 0 && to.w > 0 && to.h > 0) shown.push_back(to);
+    if (screen_) {
+        for (const PixelRect& part : parts) {
+            SDL_Rect rect{part.x, part.y, part.width, part.height};
+            const SDL_Rect all{0, 0, width_, height_};
+            if (SDL_IntersectRect(&rect, &all, &rect)) shown.push_back(rect);
+        }
+    } else if (SDL_Surface* screen = SDL_GetWindowSurface(window_)) {
+        for (const PixelRect& part : parts) {
+            SDL_Rect from{part.x, part.y, part.width, part.height};
+            SDL_Rect to = from;  // SDL clips it to the screen
+            if (SDL_BlitSurface(frameView_, &from, screen, &to) == 0 && to.w > 0 && to.h > 0) shown.push_back(to);
+        }
     }
     if (!shown.empty()) SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size()));
 }

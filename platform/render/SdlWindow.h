@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/render/CairoSurfaces.h"
+#include "platform/render/DisplayConnection.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -35,10 +37,11 @@ struct InputEvent {
 };
 
 // The SDL side of the window: one resizable window, the cairo surface of its pixel size that a
-// frame is drawn into, and the event queue. What was drawn goes to the screen through the
-// window's own surface, only the parts that changed: the frame is drawn on the processor
-// anyway, and a graphics stack would only copy it again, whole, at every frame. Internal to the
-// renderer.
+// frame is drawn into, and the event queue. A frame is drawn straight into the window's own
+// surface (X11's shared memory image) where that holds cairo's pixels as they are, else into a
+// surface of ours that is copied there; only the parts that changed go to the screen. The frame
+// is drawn on the processor anyway, and a graphics stack would only copy it again, whole, at
+// every frame. Internal to the renderer.
 class SdlWindow {
 public:
     struct PixelSize {
@@ -55,6 +58,9 @@ public:
     // screen less the panels of the desktop).
     using SizeChooser = std::function<PixelSize(PixelSize usable)>;
 
+    // Connects SDL's video to the desktop's display; nothing where the environment names no
+    // display a user can see, or SDL cannot reach it.
+    static std::unique_ptr<DisplayConnection> connect();
     // Nothing when SDL cannot open a window (no display, no video driver) or the chosen size is
     // empty. The window can be resized down to minimum.
     static std::unique_ptr<SdlWindow> open(const std::string& title, const SizeChooser& size, PixelSize minimum);
@@ -62,11 +68,15 @@ public:
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
+    // SDL's number for the window.
+    std::uint32_t id() const;
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
     // The display's refresh rate, or 60 when it does not say.
     double refreshRate() const;
-    // The usable area of the display the window is on (0 x 0 when not known).
+    // The usable area of a display, the screen less the desktop's panels (0 x 0 when not known).
+    static PixelSize usableArea(int display);
+    // The usable area of the display the window is on.
     PixelSize usableArea() const;
     // Asks for a new size; the window manager may refuse it (a maximised window keeps its size),
     // and a Resized event tells what came of it.
@@ -75,6 +85,9 @@ public:
     // made, and the old one stays.
     bool adoptSize(PixelSize size);
 
+    // Readies the surface the next frame is drawn into; false when what was drawn before is gone
+    // (the window's surface was made anew) and the whole frame must be drawn.
+    bool prepareFrame();
     // The surface the next frame is drawn into, of the window's pixel size, opaque; kept between
     // frames, so a frame may redraw only a part of it.
     cairo_surface_t* frameSurface() const { return frame_.get(); }
@@ -89,10 +102,16 @@ public:
 
 private:
     SdlWindow() = default;
+    // A frame surface of our own, of the window's pixel size, that present() copies from.
+    bool makeOwnFrame();
+    void releaseFrame();
 
+    std::unique_ptr<DisplayConnection> display_;
     SDL_Window* window_ = nullptr;
     SurfacePtr frame_;
-    SDL_Surface* frameView_ = nullptr;  // frame_'s pixels as SDL sees them, to copy from
+    SDL_Surface* frameView_ = nullptr;  // our frame's pixels as SDL sees them, to copy from
+    SDL_Surface* screen_ = nullptr;     // the window's surface that frame_ draws into, if it does
+    void* screenPixels_ = nullptr;
     int width_ = 0;
     int height_ = 0;
 };

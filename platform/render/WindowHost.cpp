@@ -5,8 +5,10 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/CairoSurfaces.h"
+#include "platform/render/FontLoading.h"
 #include "platform/render/SdlWindow.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
 namespace render {
@@ -41,19 +43,33 @@ std::optional<double> largestFitting(ui::Size points, ui::Size usable) {
 
 ui::Size sizeOf(SdlWindow::PixelSize pixels) { return {static_cast<double>(pixels.width), static_cast<double>(pixels.height)}; }
 
+// The pixels per point at which the points fit into the pixels.
+double scaleIn(ui::Size points, ui::Size pixels) { return std::min(pixels.width / points.width, pixels.height / points.height); }
+
+// The window's pixel size on opening: at the scale asked for, or else the one that fits the display.
+SdlWindow::PixelSize openingSize(ui::Size points, double scale, SdlWindow::PixelSize usable) {
+    return pixelsFor(points, scale > 0 ? scale : WindowHost::fittingScale(points, sizeOf(usable)));
+}
+
 }  // namespace
 
 double WindowHost::fittingScale(ui::Size points, ui::Size usable) {
     return std::min(largestFitting(points, usable).value_or(kPreferredScale), kPreferredScale);
 }
 
+std::unique_ptr<DisplayConnection> WindowHost::connect(double scale) {
+    auto display = SdlWindow::connect();
+    if (!display) return nullptr;
+    // The scale the window will be drawn at, to the last digit: glyphs are made for one.
+    const ui::Size points = ui::Screen::mainScreen().bounds().size;
+    startLoadingFonts(scaleIn(points, sizeOf(openingSize(points, scale, SdlWindow::usableArea(0)))));
+    return display;
+}
+
 std::unique_ptr<WindowHost> WindowHost::open(std::shared_ptr<ui::Window> root, Options options) {
     if (!root || !(options.scale >= 0) || !std::isfinite(options.scale)) return nullptr;
     const ui::Size points = root->bounds().size;
-    const auto size = [&](SdlWindow::PixelSize usable) {
-        const double scale = options.scale > 0 ? options.scale : fittingScale(points, sizeOf(usable));
-        return pixelsFor(points, scale);
-    };
+    const auto size = [&](SdlWindow::PixelSize usable) { return openingSize(points, options.scale, usable); };
     auto window = SdlWindow::open(options.title, size, pixelsFor(points, kMinimumScale));
     if (!window) return nullptr;
     return std::unique_ptr<WindowHost>(new WindowHost(std::move(root), std::move(window)));
@@ -78,7 +94,7 @@ void WindowHost::fit() {
     const ui::Size points = root_->bounds().size;
     const ui::Size pixels = pixelSize();
     if (!(points.width > 0 && points.height > 0)) return;
-    scale_ = std::min(pixels.width / points.width, pixels.height / points.height);
+    scale_ = scaleIn(points, pixels);
     // On whole pixels, so that lines and text stay as sharp as at the origin.
     origin_ = {std::floor((pixels.width - points.width * scale_) / 2), std::floor((pixels.height - points.height * scale_) / 2)};
 }
@@ -215,6 +231,9 @@ bool WindowHost::handlePointer(ui::Window& window, const InputEvent& event) {
 }
 
 void WindowHost::draw(ns::Nanos now, std::optional<std::vector<ui::Rect>> areas) {
+    // What was drawn before is gone with the window's old surface: all of it is drawn again.
+    if (!window_->prepareFrame()) areas.reset();
+    if (!window_->frameSurface()) return;
     ContextPtr cr(cairo_create(window_->frameSurface()));
     std::vector<SdlWindow::PixelRect> parts;
     if (areas) {
