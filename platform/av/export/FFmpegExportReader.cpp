@@ -1,6 +1,7 @@
 #include "platform/av/export/FFmpegExportReader.h"
 
 #include <algorithm>
+#include <cstdio>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -59,6 +60,12 @@ bool endsInsidePacket(const AVFormatContext& format, std::int64_t packetPosition
     return size > packetPosition && (size - packetPosition) % kPacketBytes != 0;
 }
 
+std::string secondsText(ns::Nanos n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", ns::toSeconds(std::max<ns::Nanos>(n, 0)));
+    return text;
+}
+
 // Whether the format reads its media through its own input; HLS reads only its playlist there.
 bool readsMediaThroughItsInput(const AVFormatContext& format) { return std::string(format.iformat->name) != "hls"; }
 
@@ -89,6 +96,11 @@ bool ExportReader::begin(std::string* error) {
     for (auto& feed : feeds_) {
         if (!feed.track->beginClip(*source_, *format->streams[feed.streamIndex], feed.cut, error)) return false;
     }
+    const auto taken = [&](bool video) {
+        const auto feed = std::find_if(feeds_.begin(), feeds_.end(), [&](const Feed& f) { return f.video == video; });
+        return feed == feeds_.end() ? -1 : feed->streamIndex;
+    };
+    holes_.watch(*format, taken(true), taken(false));
     return true;
 }
 
@@ -119,6 +131,11 @@ ExportReader::Step ExportReader::step(std::string* error) {
                         "The source could not be read: " + (refusal.empty() ? errorText(ioError ? ioError : rc) : refusal) + ".");
     }
     note(*packet_);
+    if (!holes_.continues(*format, *packet_)) {
+        av_packet_unref(packet_.get());
+        const ns::Nanos before = holes_.reached_ns() - source_->origin_ns;
+        return failWith(error, "The source has a hole: data after " + secondsText(before) + " s is missing.");
+    }
     const auto feed = std::find_if(feeds_.begin(), feeds_.end(), [&](const Feed& f) { return f.streamIndex == packet_->stream_index; });
     Step step = Step::More;
     if (feed != feeds_.end() && !feed->done) step = deliver(*feed, *packet_, error);

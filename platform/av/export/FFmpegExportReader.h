@@ -5,14 +5,16 @@
 #include <vector>
 
 #include "platform/av/export/FFmpegExportTrack.h"
+#include "platform/av/ffmpeg/FFmpegHoleWatch.h"
 
 namespace av::ffmpeg {
 
 // Reads one source for the clips of one or more output tracks that take it into the output
 // alike, each its own stretch (the picture and sound of one asset share one reader although
 // their streams start at different times, so the source is opened and read once). Tells a
-// clean end from a broken one: a read error, a damaged packet, or an end of input before the
-// end the streams or the container state (a truncated file, a cut connection) fails.
+// clean end from a broken one: a read error, a damaged packet, an end of input before the end
+// the streams or the container state (a truncated file, a cut connection), or data missing from
+// the middle (a playlist's segment that broke off or was skipped) fails.
 class ExportReader {
 public:
     ExportReader(std::shared_ptr<Source> source, std::string address, const ClipCut& cut)
@@ -65,6 +67,7 @@ private:
     ns::Nanos readEnd_ns_ = -1;  // the latest end of a packet of any stream
     ns::Nanos readLongest_ns_ = 0;
     std::int64_t packetPosition_ = -1;
+    HoleWatch holes_;
     PacketPtr packet_{av_packet_alloc()};
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/av/ffmpeg/FFmpegHoleWatch.h"
 #include "platform/av/ffmpeg/FFmpegInput.h"
 #include "platform/av/ffmpeg/FFmpegSupport.h"
 #include "platform/av/playback/AudioBuffer.h"
@@ -27,10 +28,6 @@ constexpr ns::Nanos kKeyframeSlack_ns = ns::millis(1);
 // playlist that starts at the segment's next keyframe), the reader tries this much earlier, then
 // twice as much, until it reads a keyframe at or before the target.
 constexpr ns::Nanos kFirstStepBack_ns = ns::seconds(1);
-// Sound that starts this much later than where the sound before it ended means data is missing
-// from the middle of the input: an input read across pieces (a playlist's segments, a stream
-// that may jump) does not say so itself when one of them broke off.
-constexpr ns::Nanos kGapTolerance_ns = ns::millis(150);
 
 using ffmpeg::toNanos;
 
@@ -46,10 +43,7 @@ struct FFmpegPipeline::Context {
     ffmpeg::CodecPtr audio;
     ns::Nanos start_ns = 0;
     ns::Nanos duration_ns = -1;
-    // Where the stream watched for holes (the sound, else the pictures) has its next packet due;
-    // -1 after a seek or before the first packet. Watched only in inputs read across pieces.
-    int watchedIndex = -1;
-    ns::Nanos watchedNext_ns = -1;
+    ffmpeg::HoleWatch holes;
 };
 
 FFmpegPipeline::FFmpegPipeline(const ns::URL& url, Callbacks callbacks, std::shared_ptr<FrameQueue> frames)
@@ -174,7 +168,7 @@ bool FFmpegPipeline::open() {
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
         ctx_->duration_ns = toNanos(format->duration, AVRational{1, AV_TIME_BASE});
     }
-    if (format->iformat->flags & AVFMT_TS_DISCONT) ctx_->watchedIndex = ctx_->audio ? ctx_->audioIndex : ctx_->videoIndex;
+    ctx_->holes.watch(*format, ctx_->videoIndex, ctx_->audio ? ctx_->audioIndex : -1);
     Info info;
     info.duration_ns = ctx_->duration_ns;
     if (ctx_->video) {
@@ -275,7 +269,7 @@ void FFmpegPipeline::performSeek(ns::Nanos target_ns, std::uint64_t serial, Load
     const ns::Nanos readTo_ns = loaded.end_ns;
     videoPackets_.flush();
     audioPackets_.flush();
-    ctx_->watchedNext_ns = -1;
+    ctx_->holes.restart();
     loaded.start_ns = loaded.end_ns = target_ns;
     if (!videoDecoder_) {
         // Sound alone starts anywhere: its decoder drops what lies before the target.
@@ -425,7 +419,7 @@ void FFmpegPipeline::readLoop() {
             report(end);
             continue;
         }
-        if (!continues(packet)) {
+        if (!ctx_->holes.continues(*ctx_->format, *packet)) {
             av_packet_unref(packet);
             inputDone = true;
             std::ostringstream why;
@@ -443,18 +437,6 @@ void FFmpegPipeline::readLoop() {
         }
     }
     av_packet_free(&packet);
-}
-
-bool FFmpegPipeline::continues(const AVPacket* packet) {
-    if (packet->stream_index != ctx_->watchedIndex) return true;
-    const AVStream* stream = ctx_->format->streams[packet->stream_index];
-    const std::int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-    if (stamp == AV_NOPTS_VALUE) return true;
-    const ns::Nanos at = toNanos(stamp, stream->time_base);
-    const ns::Nanos expected = ctx_->watchedNext_ns;
-    if (expected >= 0 && at > expected + kGapTolerance_ns) return false;
-    ctx_->watchedNext_ns = at + std::max<ns::Nanos>(toNanos(packet->duration, stream->time_base), 0);
-    return true;
 }
 
 void FFmpegPipeline::queuePacket(AVPacket* packet, Loaded& loaded) {

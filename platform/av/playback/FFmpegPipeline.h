@@ -108,9 +108,6 @@ private:
     void goOnFrom(ns::Nanos resume_ns, std::uint64_t serial);
     bool reachedLocked(std::uint64_t serial) const { return serial != unreachedSerial_; }
     void queuePacket(AVPacket* packet, Loaded& loaded);
-    // Whether the packet follows the one before it in its stream without a hole (data missing
-    // from the middle, as where a playlist's segment broke off); notes where it ends.
-    bool continues(const AVPacket* packet);
     // Whether a failed read is the real end of the input or the input broke off.
     Loaded::Input endOfInput(int code, ns::Nanos loadedEnd_ns, std::string* error) const;
     ns::Nanos targetFor(std::uint64_t serial);

@@ -447,6 +447,15 @@ TEST(AssetExportSession, aSourceThatCannotBeReadOrEndsEarlyFailsAndSaysWhy) {
     fs::resize_file(dir.path() / "truncated.mp4", fs::file_size(dir.path() / "truncated.mp4") * 6 / 10);
     fs::copy_file(ExportClips::shared().truncatedMatroska(), dir.path() / "truncated.mkv");
     fs::copy_file(ExportClips::shared().truncatedTs(), dir.path() / "truncated.ts");
+    // Playlists of one-second segments: one whose second segment was cut short on disk, and one
+    // whose third is gone (FFmpeg skips a segment it cannot open and reads on).
+    mediagen::TestMp4Options hls = options;
+    hls.container = mediagen::Container::Hls;
+    hls.hlsSegmentSeconds = 1;
+    ASSERT_TRUE(mediagen::writeTestMp4(dir.path() / "cut.m3u8", hls));
+    fs::resize_file(dir.path() / "cut1.ts", fs::file_size(dir.path() / "cut1.ts") / 2);
+    ASSERT_TRUE(mediagen::writeTestMp4(dir.path() / "gone.m3u8", hls));
+    fs::remove(dir.path() / "gone2.ts");
     options.audio = false;
     ASSERT_TRUE(mediagen::writeTestMp4(dir.path() / "silent.mp4", options));
     std::ofstream(dir.path() / "empty.mp4").flush();
@@ -466,6 +475,9 @@ TEST(AssetExportSession, aSourceThatCannotBeReadOrEndsEarlyFailsAndSaysWhy) {
         {"truncated.mkv", "The source ended before the end of its media."},
         {"truncated.ts", "The source ended before the end of its media."},
         {"truncated.ts", "The source ended before the end of its media.", av::kAssetExportPresetHighestQuality},
+        {"cut.m3u8", "The source holds damaged media."},
+        {"gone.m3u8", "The source has a hole: data after 2."},
+        {"gone.m3u8", "The source has a hole: data after 2.", av::kAssetExportPresetMediumQuality},
         {"silent.mp4", "The source has no sound to export.", av::kAssetExportPresetAppleM4A},
     };
     for (const auto& c : cases) {
