@@ -19,6 +19,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/platform/av/TestClips.h"
+#include "tests/platform/av/TitledClip.h"
+#include "tools/feedserver/HostileBodies.h"
+#include "tools/mediagen/TestMp4.h"
 #include "tests/support/LoopbackMediaServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -191,6 +194,24 @@ TEST(FFmpegPlayback, unplayableMediaFails) {
         ASSERT_TRUE(p.waitUntilSettled());
         EXPECT_EQ(p.item->status(), PlayerItemStatus::Failed);
         EXPECT_TRUE(p.item->error().has_value());
+    }
+}
+
+// Pictures larger than the player decodes fail the item with the reason, also where no header
+// gives their size before the first picture (MPEG-TS): no picture would ever show.
+TEST(FFmpegPlayback, picturesLargerThanThePlayerDecodesFailTheItemWhereverTheSizeComesFrom) {
+    testsupport::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(mediagen::writeReadyPictures(dir.path() / "huge.mp4", feedserver::HostileBodies::hugePictures(7680, 4320, true, 3), &error)) << error;
+    ASSERT_TRUE(avtest::remux(dir.path() / "huge.mp4", dir.path() / "huge.ts", "mpegts", {}));
+    for (const char* name : {"huge.mp4", "huge.ts"}) {
+        SCOPED_TRACE(name);
+        Playback p(fileItem(dir.path() / name));
+        p.player->play();
+        ASSERT_TRUE(p.main.runUntil([&] { return p.item->status() == PlayerItemStatus::Failed || p.ends > 0; }));
+        EXPECT_EQ(p.item->status(), PlayerItemStatus::Failed);
+        ASSERT_TRUE(p.item->error().has_value());
+        EXPECT_NE(p.item->error()->find("larger than this player decodes"), std::string::npos) << *p.item->error();
     }
 }
 
