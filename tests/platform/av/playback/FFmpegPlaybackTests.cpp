@@ -204,9 +204,18 @@ TEST(FFmpegPlayback, picturesLargerThanThePlayerDecodesFailTheItemWhereverTheSiz
     std::string error;
     ASSERT_TRUE(mediagen::writeReadyPictures(dir.path() / "huge.mp4", feedserver::HostileBodies::hugePictures(7680, 4320, true, 3), &error)) << error;
     ASSERT_TRUE(avtest::remux(dir.path() / "huge.mp4", dir.path() / "huge.ts", "mpegts", {}));
-    for (const char* name : {"huge.mp4", "huge.ts"}) {
+    testsupport::LoopbackMediaServer ranged(dir.path(), {});
+    testsupport::LoopbackMediaServer whole(dir.path(), {.ranges = false});
+    const std::vector<std::pair<std::string, std::shared_ptr<PlayerItem>>> items = {
+        {"mp4 file", fileItem(dir.path() / "huge.mp4")},
+        {"ts file", fileItem(dir.path() / "huge.ts")},
+        {"ts ranges", PlayerItem::playerItemWithURL(*ns::URL::URLWithString(ranged.url("huge.ts")))},
+        {"ts whole", PlayerItem::playerItemWithURL(*ns::URL::URLWithString(whole.url("huge.ts")))},
+        {"mp4 whole", PlayerItem::playerItemWithURL(*ns::URL::URLWithString(whole.url("huge.mp4")))},
+    };
+    for (const auto& [name, item] : items) {
         SCOPED_TRACE(name);
-        Playback p(fileItem(dir.path() / name));
+        Playback p(item);
         p.player->play();
         ASSERT_TRUE(p.main.runUntil([&] { return p.item->status() == PlayerItemStatus::Failed || p.ends > 0; }));
         EXPECT_EQ(p.item->status(), PlayerItemStatus::Failed);
