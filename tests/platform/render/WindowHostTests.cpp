@@ -160,8 +160,8 @@ TEST_F(WindowHostInput, theKeyboardTypesIntoTheAlertsFieldAndReturnAnswersOk) {
     EXPECT_FALSE(alert->isVisible());
 }
 
-// Where the environment names no display a user can see, no window opens and nothing is said on
-// the console: the app says itself that it runs offscreen.
+// Where the environment names no display a user can see, nothing connects, no window opens and
+// nothing is said on the console: the app says itself that it runs offscreen.
 TEST(WindowHostOpen, withoutADisplayOpensNoWindowAndSaysNothing) {
     const struct {
         const char* name;
@@ -175,13 +175,16 @@ TEST(WindowHostOpen, withoutADisplayOpensNoWindowAndSaysNothing) {
         testsupport::ScopedEnv driver{"SDL_VIDEODRIVER", std::nullopt}, display{"DISPLAY", std::nullopt},
             wayland{"WAYLAND_DISPLAY", c.wayland}, socket{"WAYLAND_SOCKET", std::nullopt},
             runtime{"XDG_RUNTIME_DIR", std::nullopt};
+        std::unique_ptr<render::DisplayConnection> connection;
         std::unique_ptr<render::WindowHost> host;
         std::string said;
         {
             testsupport::ConsoleCapture console;
+            connection = render::WindowHost::connect();
             host = render::WindowHost::open(ui::Window::create());
             said = console.text();
         }
+        EXPECT_EQ(connection, nullptr);
         EXPECT_EQ(host, nullptr);
         EXPECT_EQ(said, "");
     }
