@@ -52,6 +52,10 @@ bool MediaShelf::prepare(std::string* error) const {
         if (error) *error = "media directory: " + ec.message();
         return false;
     }
+    // A run killed while it made clips leaves their halves behind.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) {
+        if (entry.path().extension() == ".part" && entry.is_regular_file(ec)) std::filesystem::remove(entry.path(), ec);
+    }
     const std::vector<Job> jobs = missingJobs(dir_, clips_);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};

@@ -183,7 +183,8 @@ TEST(FeedServerPort, aTakenPortFailsToStart) {
     EXPECT_FALSE(error.empty());
 }
 
-// Downloads each clip the first page points at and decodes it; the clips are made once per directory.
+// Downloads each clip the first page points at and decodes it; the clips are made once per
+// directory, and the half-made ones of a run killed while it made them are cleared at the next start.
 TEST_F(FeedServerTest, clipsAreGeneratedOnceAndDecodeWithTheAdvertisedLength) {
     testsupport::TempDir media;
     FeedServerOptions o = smallCatalogue();
@@ -208,8 +209,11 @@ TEST_F(FeedServerTest, clipsAreGeneratedOnceAndDecodeWithTheAdvertisedLength) {
     const auto clip = o.mediaDir / o.clips.fileName(0, false);
     const auto madeAt = std::filesystem::last_write_time(clip);
     server_.reset();
+    const auto halfMade = o.mediaDir / (o.clips.fileName(1, true) + ".part");
+    std::ofstream(halfMade, std::ios::binary) << "cut off";
     startServer(o);
     EXPECT_EQ(std::filesystem::last_write_time(clip), madeAt);
+    EXPECT_FALSE(std::filesystem::exists(halfMade));
 }
 
 }  // namespace
