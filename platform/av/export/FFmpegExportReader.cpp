@@ -123,10 +123,11 @@ ExportReader::Step ExportReader::step(std::string* error) {
     // A demuxer meeting a failed read often says only that the data is invalid: the read's
     // own error (a time-out, a reset) says what went wrong.
     const int ioError = format->pb && format->pb->error < 0 ? format->pb->error : 0;
-    if (rc == AVERROR_EOF && !ioError) return endOfInput(error);
     if (rc < 0) {
-        // A limit or a certificate that stopped the input says so itself.
+        // A limit or a certificate that stopped the input says so itself, also where the demuxer
+        // took it for the end.
         const std::string refusal = inputRefusal(format);
+        if (rc == AVERROR_EOF && !ioError && refusal.empty()) return endOfInput(error);
         return failWith(error,
                         "The source could not be read: " + (refusal.empty() ? errorText(ioError ? ioError : rc) : refusal) + ".");
     }

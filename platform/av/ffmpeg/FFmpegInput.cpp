@@ -360,7 +360,12 @@ void closeGuardedInput(AVFormatContext* format) {
 }
 
 int readPacket(AVFormatContext* format, AVPacket* packet) {
-    if (Guard* guard = guardOf(format)) guard->unplayedBytes = 0;
+    if (Guard* guard = guardOf(format)) {
+        // A live playlist is loaded again every segment or so, each load replacing the last:
+        // what counts is what came since the last packet.
+        guard->unplayedBytes = 0;
+        guard->playlistBytes = 0;
+    }
     return av_read_frame(format, packet);
 }
 

@@ -15,8 +15,9 @@ extern "C" {
 
 namespace av::ffmpeg {
 
-// All the bytes of one item's playlists (an HLS playlist is known by its first line, whatever its
-// address), counted after decompression. FFmpeg keeps a record of a few hundred bytes for each
+// The bytes of an item's playlists (an HLS playlist is known by its first line, whatever its
+// address) loaded before its first packet, and then between two packets (a live playlist is
+// loaded again every segment or so, each load replacing the last), counted after decompression. FFmpeg keeps a record of a few hundred bytes for each
 // segment a playlist names, about ten times what the entry took (1 MiB of playlist costs 12 MB);
 // a one-minute clip in two-second segments has a playlist of 2-3 KB, a three-hour film one of
 // about 500 KB.

@@ -361,8 +361,10 @@ FFmpegPipeline::Scan FFmpegPipeline::scanToKeyframe(ns::Nanos target_ns, Loaded&
 FFmpegPipeline::Loaded::Input FFmpegPipeline::endOfInput(int code, ns::Nanos loadedEnd_ns, std::string* error) const {
     const AVIOContext* io = ctx_->format->pb;
     if (io && io->error < 0) code = io->error;
-    if (code != AVERROR_EOF) {
-        const std::string refusal = ffmpeg::inputRefusal(ctx_->format.get());
+    // A limit that stopped one of the input's pieces (a playlist loaded again) ends the reading
+    // as quietly as the real end would.
+    const std::string refusal = ffmpeg::inputRefusal(ctx_->format.get());
+    if (code != AVERROR_EOF || !refusal.empty()) {
         *error = "the media could not be read to its end: " + (refusal.empty() ? ffmpeg::errorText(code) : refusal);
         return Loaded::Input::Failed;
     }

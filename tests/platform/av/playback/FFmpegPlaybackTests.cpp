@@ -11,6 +11,7 @@
 
 #include "platform/av/AssetImageGenerator.h"
 #include "platform/av/Player.h"
+#include "platform/av/ffmpeg/FFmpegInput.h"
 #include "platform/av/playback/AudioOutput.h"
 #include "platform/av/playback/FFmpegEngine.h"
 #include "platform/av/playback/FFmpegPipeline.h"
@@ -221,6 +222,71 @@ TEST(FFmpegPlayback, picturesLargerThanThePlayerDecodesFailTheItemWhereverTheSiz
         EXPECT_EQ(p.item->status(), PlayerItemStatus::Failed);
         ASSERT_TRUE(p.item->error().has_value());
         EXPECT_NE(p.item->error()->find("larger than this player decodes"), std::string::npos) << *p.item->error();
+    }
+}
+
+// A live playlist is loaded again and again, each load replacing the one before: its loads
+// together may come to more than one playlist may hold, and it plays on to its end. A single
+// load over the limit fails the item with the reason, where the demuxer would take the failed
+// load for the end. The window of two one-second segments moves on by one at each load until
+// the playlist ends; comments make each load as large as the case asks.
+TEST(FFmpegPlayback, aLivePlaylistPlaysOnPastManyReloadsButNotPastOneTooLarge) {
+    testsupport::TempDir dir;
+    mediagen::TestMp4Options o;
+    o.durationSeconds = 4;
+    o.container = mediagen::Container::Hls;
+    o.hlsSegmentSeconds = 1;
+    ASSERT_TRUE(mediagen::writeTestMp4(dir.path() / "piece.m3u8", o));
+    std::filesystem::remove(dir.path() / "piece.m3u8");  // the live playlist below names its pieces
+    constexpr int kSegments = 4, kWindow = 2;
+    const auto comments = [](std::size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += "# a comment that a player skips, as long as a line may be\n";
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::size_t firstLoad, laterLoads;
+        bool plays;
+    } cases[] = {
+        {"600 KB at each load", 600'000, 600'000, true},
+        {"a second load of 1.2 MB", 10'000, 1'200'000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mutex mutex;
+        int loads = 0;
+        httplib::Server server;
+        server.Get("/live.m3u8", [&](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            const int start = std::min(loads, kSegments - kWindow);
+            std::string body = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:" +
+                               std::to_string(start) + "\n" + comments(loads ? c.laterLoads : c.firstLoad);
+            for (int i = start; i < start + kWindow; ++i) body += "#EXTINF:1.0,\npiece" + std::to_string(i) + ".ts\n";
+            if (start == kSegments - kWindow) body += "#EXT-X-ENDLIST\n";
+            ++loads;
+            res.set_content(body, "application/vnd.apple.mpegurl");
+        });
+        ASSERT_TRUE(server.set_mount_point("/", dir.path().string()));
+        const int port = server.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port, 0);
+        std::thread serving([&] { server.listen_after_bind(); });
+        {
+            Playback p(PlayerItem::playerItemWithURL(*ns::URL::URLWithString("http://127.0.0.1:" + std::to_string(port) + "/live.m3u8")));
+            p.player->play();
+            EXPECT_TRUE(p.main.runUntil([&] { return p.ends > 0 || p.item->status() == PlayerItemStatus::Failed; }));
+            if (c.plays) {
+                EXPECT_NE(p.item->status(), PlayerItemStatus::Failed) << p.item->error().value_or("");
+                EXPECT_EQ(p.ends, 1);
+                EXPECT_GT(p.player->currentTime().seconds(), kSegments - 1.0) << "played to the playlist's end";
+            } else {
+                EXPECT_EQ(p.item->status(), PlayerItemStatus::Failed);
+                EXPECT_NE(p.item->error().value_or("").find("playlists are larger than 1 MiB"), std::string::npos)
+                    << p.item->error().value_or("");
+            }
+        }
+        server.stop();
+        serving.join();
     }
 }
 
