@@ -141,22 +141,9 @@ void addConnectionOptions(AVDictionary** options) {
     if (::access(kSystemCertificates, R_OK) == 0) av_dict_set(options, "ca_file", kSystemCertificates, 0);
 }
 
-// Options are looked up through the guard in the connection (the content type a probe reads, the
-// settings a playlist hands on to its segments).
-void* guardChild(void* obj, void* prev) {
-    if (prev) return nullptr;
-    const auto* io = static_cast<AVIOContext*>(obj);
-    return io->opaque ? static_cast<Input*>(io->opaque)->inner : nullptr;
-}
+AVIOContext* innerOf(void* opaque) { return static_cast<Input*>(opaque)->inner; }
 
-const AVClass kGuardedInputClass = [] {
-    AVClass c{};
-    c.class_name = "guarded input";
-    c.item_name = av_default_item_name;
-    c.version = LIBAVUTIL_VERSION_INT;
-    c.child_next = guardChild;
-    return c;
-}();
+const AVClass kGuardedInputClass = wrappingInputClass<innerOf>("guarded input");
 
 // Makes a connection through the opener and wraps it; 0 or an FFmpeg error.
 template <typename Open>

@@ -37,22 +37,9 @@ struct RemoteInput {
 
 RemoteInput* stateOf(void* opaque) { return static_cast<RemoteInput*>(opaque); }
 
-// Options are looked up through the layer in the connection (the probe's content type, the
-// read time-out a playlist hands on to its segments).
-void* childNext(void* obj, void* prev) {
-    if (prev) return nullptr;
-    const auto* io = static_cast<AVIOContext*>(obj);
-    return io->opaque ? stateOf(io->opaque)->connection : nullptr;
-}
+AVIOContext* connectionOf(void* opaque) { return stateOf(opaque)->connection; }
 
-const AVClass kRemoteInputClass = [] {
-    AVClass c{};
-    c.class_name = "remote input";
-    c.item_name = av_default_item_name;
-    c.version = LIBAVUTIL_VERSION_INT;
-    c.child_next = childNext;
-    return c;
-}();
+const AVClass kRemoteInputClass = wrappingInputClass<connectionOf>("remote input");
 
 int readPacket(void* opaque, std::uint8_t* buf, int size) {
     RemoteInput* input = stateOf(opaque);

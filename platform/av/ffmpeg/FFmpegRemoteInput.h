@@ -10,6 +10,8 @@
 
 extern "C" {
 #include <libavformat/avio.h>
+#include <libavutil/log.h>
+#include <libavutil/version.h>
 }
 
 namespace av::ffmpeg {
@@ -23,5 +25,21 @@ AVIOContext* openRemoteInput(const std::string& address, const AVIOInterruptCB& 
 bool isRemoteInput(const AVIOContext* io);
 // Closes an input made by openRemoteInput.
 void closeRemoteInput(AVIOContext* io);
+
+// The class of a reading context of ours that wraps one of FFmpeg's connections, which Inner
+// finds from the context's opaque: options are looked up through it in the connection (the
+// content type a probe reads, the settings a playlist hands on to its segments).
+template <AVIOContext* (*Inner)(void* opaque)>
+AVClass wrappingInputClass(const char* name) {
+    AVClass c{};
+    c.class_name = name;
+    c.item_name = av_default_item_name;
+    c.version = LIBAVUTIL_VERSION_INT;
+    c.child_next = [](void* obj, void* prev) -> void* {
+        const auto* io = static_cast<AVIOContext*>(obj);
+        return prev || !io->opaque ? nullptr : Inner(io->opaque);
+    };
+    return c;
+}
 
 }  // namespace av::ffmpeg
