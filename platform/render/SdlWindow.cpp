@@ -261,9 +261,9 @@ void SdlWindow::present(const std::vector<PixelRect>& parts) {
     std::vector<SDL_Rect> shown;
     shown.reserve(parts.size());
     if (screen_) {
+        const SDL_Rect all{0, 0, width_, height_};
         for (const PixelRect& part : parts) {
             SDL_Rect rect{part.x, part.y, part.width, part.height};
-            const SDL_Rect all{0, 0, width_, height_};
             if (SDL_IntersectRect(&rect, &all, &rect)) shown.push_back(rect);
         }
     } else if (SDL_Surface* screen = SDL_GetWindowSurface(window_)) {
