@@ -545,6 +545,10 @@ void expectSpeed(const CaseRun& run) {
     const double rate = run.testCase().rate;
     if (rate == 1) return;
     EXPECT_EQ(run.reportedRate, rate);
+    // Built under the sanitizers and sharing the machine with the rest of the suite, decoding may
+    // not keep up with twice the pace, and the pace then measures the machine, not the engine:
+    // there the sanitizers look at the same run for faults of memory, and the plain build at its pace.
+    if (testsupport::kUnderSanitizers) return;
     const double duration_s = run.item()->duration().seconds();
     const auto from = std::find_if(run.ticks.begin(), run.ticks.end(), [&](const Tick& t) { return t.time_s >= duration_s / 2; });
     const auto to = std::find_if(from, run.ticks.end(), [&](const Tick& t) { return t.time_s >= duration_s - 0.1; });
@@ -559,10 +563,8 @@ void expectSpeed(const CaseRun& run) {
     const double speed = speeds[speeds.size() / 2];
     ASSERT_GT(speed, 0);
     // How far time moved from normal speed towards the one asked for (in log: 1 is all the way).
-    // Built under the sanitizers and sharing the machine with the rest of the suite, decoding may
-    // not keep up with twice the pace; there time need only move clearly off normal speed.
     const double wayToRate = std::log(speed) / std::log(rate);
-    EXPECT_GT(wayToRate, testsupport::kUnderSanitizers ? 0.1 : 0.5)
+    EXPECT_GT(wayToRate, 0.5)
         << "media moved at " << speed << " s per second (median of " << speeds.size() << " ticks) at rate " << rate;
 }
 
