@@ -14,6 +14,10 @@ namespace render {
 
 namespace {
 
+// cairo paints a picture at this alpha or less as nothing at all: a view so faint, as one that has
+// only begun to fade in, is skipped whole, with everything that drawing it would prepare.
+constexpr double kInvisibleAlpha = 255.0 / 65535.0;
+
 // The view's own content, between its background and its sublayers: text, images, control
 // parts. Each kind has its paint function in a file beside the kind's name.
 void paintContent(const PaintContext& ctx, const ui::View& view, const ui::Rect& bounds) {
@@ -111,7 +115,7 @@ void paintFadingAroundArea(const PaintContext& ctx, const ui::View& view, const 
 void paintView(const PaintContext& ctx, const ui::View& view) {
     if (view.isHidden()) return;
     const double alpha = view.presentationAlpha(ctx.now);
-    if (alpha <= 0) return;
+    if (alpha <= kInvisibleAlpha) return;
     cairo_t* cr = ctx.cr;
     const ui::Rect bounds = view.presentationBounds(ctx.now);
     cairo_save(cr);

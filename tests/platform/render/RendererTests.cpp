@@ -376,6 +376,32 @@ TEST_F(Screen, anImageOutOfSightForAWhileLetsItsConvertedCopyGo) {
     EXPECT_EQ(renderer.cachedSurfaceCount(), 1u);
 }
 
+// A view that has only begun to fade in changes no pixel yet: it is not drawn, nor is its
+// image made ready; a little later in the fade it is.
+TEST_F(Screen, aViewTooFaintToChangeAPixelIsNotDrawnUntilItCan) {
+    auto pixels = std::vector<std::uint8_t>(4 * 4 * 4, 0);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i + 2] = pixels[i + 3] = 255;  // opaque blue
+    auto box = viewWith({0, 0, 100, 100}, Color::blackColor());
+    auto cover = ui::ImageView::create({10, 10, 40, 40});
+    cover->setImage(ui::Image::imageWithPixels(4, 4, pixels));
+    box->addSubview(cover);
+    root->addSubview(box);
+    struct Step {
+        double alpha;
+        std::size_t converted;
+        bool changes;
+    };
+    for (const Step& step : {Step{0.001, 0, false}, Step{255.0 / 65535.0, 0, false}, Step{0.006, 1, true}}) {
+        box->setAlpha(step.alpha);
+        const auto frame = shot();
+        EXPECT_EQ(renderer.cachedSurfaceCount(), step.converted) << "alpha " << step.alpha;
+        for (const double x : {30.0, 80.0}) {
+            const bool white = static_cast<bool>(near(at(frame, x, x), kWhite, 0));
+            EXPECT_EQ(!white, step.changes) << "alpha " << step.alpha << " at " << x;
+        }
+    }
+}
+
 TEST_F(Screen, snapshotHasTheScaledPixelSizeAndAPngRoundTrips) {
     root->addSubview(viewWith({0, 0, 50, 100}, Color::redColor()));
     auto b = renderer.snapshot(*root, 2, 0);
