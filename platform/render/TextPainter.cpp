@@ -203,6 +203,11 @@ PangoLayout* TextPainter::boxLayout(cairo_t* cr, std::string_view shown, const T
 
 void TextPainter::draw(cairo_t* cr, const std::string& text, const TextStyle& style, const ui::Rect& box) {
     if (text.empty() || box.width() <= 0 || box.height() <= 0 || style.color.alpha <= 0) return;
+    // The text stays inside its box: a box wholly outside what the clip lets through, as a table's
+    // footer below the screen, shows nothing, and is neither laid out nor drawn.
+    double clipX0, clipY0, clipX1, clipY1;
+    cairo_clip_extents(cr, &clipX0, &clipY0, &clipX1, &clipY1);
+    if (box.maxX() <= clipX0 || box.minX() >= clipX1 || box.maxY() <= clipY0 || box.minY() >= clipY1) return;
     // Cut for the smallest size the text may take: that shows the most characters.
     const double smallest = smallestFontSize(style);
     const std::string_view shown =

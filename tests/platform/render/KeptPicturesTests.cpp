@@ -98,6 +98,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Change{"titleRecoloured", [](Card& c) { c.title->setTextColor(ui::Color::redColor()); }}),
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
+// Text whose box lies wholly outside the clip, as a table's footer below the screen, is neither
+// laid out nor drawn; a box that reaches into the clip by any part is both.
+TEST(TextPainter, aBoxOutsideTheClipIsNeitherLaidOutNorDrawn) {
+    struct Case {
+        const char* name;
+        ui::Rect box;  // in points; the clip lets (0, 0)-(100, 50) through
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"below", {0, 60, 100, 20}, false},
+        {"touchingTheBottom", {0, 50, 100, 20}, false},
+        {"right", {100, 0, 60, 20}, false},
+        {"aboveAndLeft", {-80, -30, 70, 20}, false},
+        {"straddlingTheBottom", {0, 40, 100, 20}, true},
+        {"inside", {10, 10, 80, 20}, true},
+    };
+    for (const Case& c : cases) {
+        render::SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 200));
+        render::ContextPtr cr(cairo_create(surface.get()));
+        cairo_scale(cr.get(), 2, 2);
+        cairo_rectangle(cr.get(), 0, 0, 100, 50);
+        cairo_clip(cr.get());
+        render::TextPainter painter;
+        render::TextStyle style;
+        painter.beginFrame();
+        painter.draw(cr.get(), "上拉可以加载更多 Load more", style, c.box);
+        EXPECT_EQ(painter.layoutsMade(), c.drawn ? 1u : 0u) << c.name;
+        EXPECT_EQ(painter.glyphDraws(), c.drawn ? 1u : 0u) << c.name;
+    }
+}
+
 // A title that stays on the screen while it moves is laid out once, and its glyphs are drawn
 // twice: once in its first frame and once into the picture later frames copy.
 TEST(TextPainter, aTitleThatStaysOnScreenIsLaidOutAndDrawnOnce) {
