@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/render/TextPainter.h"
 
@@ -14,21 +15,21 @@ namespace render {
 
 namespace {
 
-// What the launch's first frames show: the feed's titles and the alert's texts, Latin and
-// Chinese, plain and bold, at the window's scale.
+// What the launch's first frames show, Latin and Chinese, at the window's scale: the feed's
+// titles and the alert's buttons (17), the bar's and the alert's titles (17 bold), the alert's
+// message (13). Each style more costs the first frame its wait.
 void warmUp(double scale) {
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64));
     ContextPtr cr(cairo_create(surface.get()));
     cairo_scale(cr.get(), scale, scale);
     TextPainter painter;
-    for (const bool bold : {false, true}) {
-        for (const double size : {13.0, 17.0}) {
-            TextStyle style;
-            style.fontSize = size;
-            style.bold = bold;
-            painter.measure("Clipvora 视频 0123", style, 280);
-            painter.draw(cr.get(), "Clipvora 视频 0123", style, {0, 0, 280, 40});
-        }
+    const std::pair<double, bool> styles[] = {{13, false}, {17, false}, {17, true}};
+    for (const auto& [size, bold] : styles) {
+        TextStyle style;
+        style.fontSize = size;
+        style.bold = bold;
+        painter.measure("Clipvora 视频 0123", style, 280);
+        painter.draw(cr.get(), "Clipvora 视频 0123", style, {0, 0, 280, 40});
     }
 }
 
