@@ -160,6 +160,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, const SizeC
     PixelSize given = chosen;
     SDL_GetWindowSize(w->window_, &given.width, &given.height);
     if (!w->adoptSize(given)) return nullptr;
+    // The first frame sent is the dearest: the display server maps the shared image's pages as
+    // it first reads them, some hundreds of faults. The new frame, still black, is sent at once,
+    // so the server does that while the first real frame is drawn and its black shows in the
+    // meantime, where the window would show nothing of its own.
+    w->present();
     return w;
 }
 
