@@ -154,7 +154,12 @@ void AudioOutput::mix(std::int16_t* out, int frames) {
     mixLocked(out, frames);
 }
 
+std::atomic<std::uint64_t> AudioOutput::framesPlayed_{0};
+
+std::uint64_t AudioOutput::framesPlayed() { return framesPlayed_.load(std::memory_order_relaxed); }
+
 void AudioOutput::mixLocked(std::int16_t* out, int frames) {
+    framesPlayed_.fetch_add(static_cast<std::uint64_t>(std::max(frames, 0)), std::memory_order_relaxed);
     const auto samples = static_cast<std::size_t>(frames) * AudioBuffer::kChannels;
     if (buffers_.empty()) {
         std::fill(out, out + samples, std::int16_t{0});

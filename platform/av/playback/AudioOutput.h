@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,9 @@ public:
     static std::shared_ptr<AudioOutput> shared();
     // Whether the device is open now (it closes while nothing plays).
     bool isDeviceOpen() const;
+    // The frames the device (or what stands in for it) has taken from the mix since the process
+    // started: the pace that moves every running player's time, counted by the device itself.
+    static std::uint64_t framesPlayed();
 
 private:
     AudioOutput() = default;
@@ -72,6 +76,7 @@ private:
     bool deviceLost_ = false;          // the device would not open (again): the keeper paces the mix
     bool stopping_ = false;
     std::thread keeper_;
+    static std::atomic<std::uint64_t> framesPlayed_;
 };
 
 }  // namespace av

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "platform/av/Player.h"
+#include "platform/av/playback/AudioOutput.h"
 #include "platform/av/playback/FFmpegEngine.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -303,7 +304,8 @@ struct SeekResult {
 struct Tick {
     double time_s;
     double loadedEnd_s;
-    ns::Nanos at_ns;  // on the main loop's clock
+    ns::Nanos at_ns;            // on the main loop's clock
+    std::uint64_t deviceFrames;  // the sound device's frames played so far
 };
 
 // Plays one case through its script, a step at each display refresh; records what happened.
@@ -410,7 +412,8 @@ private:
             seekPending_ = false;
             observer_ = player_->addPeriodicTimeObserverForInterval(Time::make(50, 1000), [this](Time t) {
                 const auto& ranges = item_->loadedTimeRanges();
-                ticks.push_back({t.seconds(), ranges.empty() ? 0 : ranges.back().end().seconds(), ns::RunLoop::main().now()});
+                ticks.push_back({t.seconds(), ranges.empty() ? 0 : ranges.back().end().seconds(), ns::RunLoop::main().now(),
+                                 av::AudioOutput::framesPlayed()});
             });
             player_->setRate(case_.rate);
             reportedRate = player_->rate();
@@ -536,36 +539,25 @@ void expectTimeFollowedTheData(const CaseRun& run) {
     }
 }
 
-// At another speed the sound is stretched to it and time follows the sound: over the second
-// half of the play (the sound decoded before the speed changed has played by then) the media
-// time per second of the main loop's clock is nearer the speed asked for than normal speed.
-// Measured between ticks, taking the median: a busy machine that stalls the decoders now and
-// then stops time for a while (as it should), which says nothing of the speed it moves at.
+// At another speed time follows the sound at that speed: over the second half of the play (the
+// sound decoded before the speed changed has played by then) the media time per second of sound
+// the device played is the speed asked for. The device's own count is the yardstick, not the
+// loop's clock: a busy machine slows the device and the media alike, and a decoder that falls
+// behind leaves silence, which moves time on at the speed too.
 void expectSpeed(const CaseRun& run) {
     const double rate = run.testCase().rate;
     if (rate == 1) return;
     EXPECT_EQ(run.reportedRate, rate);
-    // Built under the sanitizers and sharing the machine with the rest of the suite, decoding may
-    // not keep up with twice the pace, and the pace then measures the machine, not the engine:
-    // there the sanitizers look at the same run for faults of memory, and the plain build at its pace.
-    if (testsupport::kUnderSanitizers) return;
+    ASSERT_TRUE(run.audioClock) << "no sound device moved time";
     const double duration_s = run.item()->duration().seconds();
     const auto from = std::find_if(run.ticks.begin(), run.ticks.end(), [&](const Tick& t) { return t.time_s >= duration_s / 2; });
     const auto to = std::find_if(from, run.ticks.end(), [&](const Tick& t) { return t.time_s >= duration_s - 0.1; });
-    ASSERT_TRUE(from != run.ticks.end() && to != run.ticks.end() && to - from >= 2) << "too few ticks";
-    std::vector<double> speeds;
-    for (auto tick = from; std::next(tick) != to; ++tick) {
-        const auto next = std::next(tick);
-        if (next->at_ns > tick->at_ns) speeds.push_back((next->time_s - tick->time_s) / ns::toSeconds(next->at_ns - tick->at_ns));
-    }
-    ASSERT_FALSE(speeds.empty()) << "time never moved on the main loop's clock";
-    std::nth_element(speeds.begin(), speeds.begin() + speeds.size() / 2, speeds.end());
-    const double speed = speeds[speeds.size() / 2];
-    ASSERT_GT(speed, 0);
-    // How far time moved from normal speed towards the one asked for (in log: 1 is all the way).
-    const double wayToRate = std::log(speed) / std::log(rate);
-    EXPECT_GT(wayToRate, 0.5)
-        << "media moved at " << speed << " s per second (median of " << speeds.size() << " ticks) at rate " << rate;
+    ASSERT_TRUE(from != run.ticks.end() && to != run.ticks.end()) << "too few ticks";
+    const double played_s = static_cast<double>(to->deviceFrames - from->deviceFrames) / av::AudioOutput::kSampleRate;
+    ASSERT_GT(played_s, 0.2) << "the device played " << played_s << " s over the second half";
+    const double speed = (to->time_s - from->time_s) / played_s;
+    // A tick and the device's count are read a device period apart at most, at either end.
+    EXPECT_NEAR(speed / rate, 1, 0.1) << "media moved " << speed << " s per second of sound at rate " << rate;
 }
 
 void expectEnd(const CaseRun& run, const Expected& expected) {
