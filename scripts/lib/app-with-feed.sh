@@ -4,7 +4,8 @@
 #   scripts/lib/app-with-feed.sh BUILD_DIR MEDIA_DIR [app arguments...]
 # The server makes its clips in MEDIA_DIR on its first start and serves none when it is empty.
 # A TERM, HUP or INT reaches the app, which is waited for; the server stops once the app has
-# ended, and the script ends with the app's exit status. Nothing is written to the temporary
+# ended, and the script ends with the app's exit status. Killed outright, the script takes both
+# with it. Nothing is written to the temporary
 # folder.
 set -uo pipefail
 build=$1
@@ -62,8 +63,9 @@ echo "sample feed on $base"
 
 # In the background, so that a signal to this script is handled at once rather than when the
 # app ends. A wait that a signal cut short is waited again; one that finds the app's status
-# already taken (127) keeps the status the last wait gave.
-"$build/clipvora" "$@" &
+# already taken (127) keeps the status the last wait gave. Like the server, the app is ended
+# with this script when the script is killed outright.
+setpriv --pdeathsig TERM -- "$build/clipvora" "$@" &
 app_pid=$!
 status=127
 while :; do

@@ -2,10 +2,11 @@
 #
 # start_feedserver BUILD_DIR MEDIA_DIR LOG [OPTION...]: starts it on a free port in the background,
 # with the options given, its output in LOG, and waits until it listens; sets feedserver_pid and
-# feedserver_port. Fails (printing the log) when the server does not come up.
+# feedserver_port. Fails (printing the log) when the server does not come up. The server ends
+# with the shell that started it, also when that is killed outright and cleans up nothing.
 start_feedserver() {
   local build=$1 media=$2 log=$3
-  "$build/tools/feedserver/feedserver" --port 0 --media "$media" "${@:4}" >"$log" 2>&1 &
+  setpriv --pdeathsig TERM -- "$build/tools/feedserver/feedserver" --port 0 --media "$media" "${@:4}" >"$log" 2>&1 &
   feedserver_pid=$!
   feedserver_port=
   for _ in $(seq 600); do

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -18,13 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // What happens while the script runs the app against the sample feed.
-enum class During { Nothing, FeedServerDies, Term, Hup };
+enum class During { Nothing, FeedServerDies, Term, Hup, Kill };
 
 struct ScriptCase {
     const char* name;
     std::vector<std::string> appArgs;
     During during;
-    int exitCode;
+    std::optional<int> exitCode;  // nothing: killed by a signal
 };
 
 void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
@@ -42,6 +44,17 @@ int childNamed(int script, const std::string& name) {
 }
 
 bool processExists(int pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+// Ended, though perhaps not yet reaped: a process whose parent was killed is reaped by whoever
+// adopts it, in its own time.
+bool processEnded(int pid) {
+    if (!processExists(pid)) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && (line[close + 2] == 'Z' || line[close + 2] == 'X');
+}
 
 class RunScript : public ::testing::TestWithParam<ScriptCase> {};
 
@@ -81,12 +94,24 @@ TEST_P(RunScript, exitsWithTheAppsStatusLeavingNoProcessAndNoFileBehind) {
             case During::FeedServerDies: ::kill(childNamed(script.pid(), "feedserver"), SIGKILL); break;
             case During::Term: ::kill(script.pid(), SIGTERM); break;
             case During::Hup: ::kill(script.pid(), SIGHUP); break;
+            case During::Kill: ::kill(script.pid(), SIGKILL); break;
             case During::Nothing: break;
         }
     }
 
     EXPECT_EQ(script.wait(), c.exitCode) << script.err();
-    for (const int pid : children) EXPECT_FALSE(processExists(pid)) << pid;
+    if (c.during == During::Kill) {
+        EXPECT_EQ(script.signal(), SIGKILL);
+        // Nothing of the script ran to end them: they end on their own once it is gone.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline &&
+               !std::all_of(children.begin(), children.end(), processEnded)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        for (const int pid : children) EXPECT_TRUE(processEnded(pid)) << pid;
+    } else {
+        for (const int pid : children) EXPECT_FALSE(processExists(pid)) << pid;
+    }
     EXPECT_TRUE(fs::is_empty(tmp));
     std::set<std::string> beside;
     for (const auto& entry : fs::directory_iterator(build)) beside.insert(entry.path().filename().string());
@@ -104,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"argumentsRefused", {"--seconds", "0"}, During::Nothing, 2},
         ScriptCase{"feedServerGoneFirst", {"--offscreen", "--seconds", "2"}, During::FeedServerDies, 0},
         ScriptCase{"terminated", {"--offscreen", "--seconds", "60"}, During::Term, 128 + SIGTERM},
-        ScriptCase{"hungUp", {"--offscreen", "--seconds", "60"}, During::Hup, 128 + SIGHUP}),
+        ScriptCase{"hungUp", {"--offscreen", "--seconds", "60"}, During::Hup, 128 + SIGHUP},
+        ScriptCase{"killed", {"--offscreen", "--seconds", "60"}, During::Kill, std::nullopt}),
     [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
