@@ -94,16 +94,20 @@ bool showsOnScreen() {
 // The pages of a new window surface are made in one call rather than one fault at a time as
 // the first frame touches them: a frame is some hundreds of pages, and a fault is dear, the more
 // so in a virtual machine. A kernel that does not know the call makes them at the faults, as before.
-void populate(void* pixels, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
+// A virtual machine may still map each page for the process only at its first touch: one read of
+// each does that too.
+void makePages(const void* pixels, std::size_t bytes) {
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = reinterpret_cast<std::uintptr_t>(pixels) & ~(page - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(pixels) + bytes + page - 1) & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
     madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-    (void)pixels;
-    (void)bytes;
 #endif
+    // A byte of the pixels in each page: the first page and the last may hold other data too.
+    const auto last = reinterpret_cast<std::uintptr_t>(pixels) + bytes;
+    for (std::uintptr_t at = reinterpret_cast<std::uintptr_t>(pixels); at < last; at = (at & ~(page - 1)) + page) {
+        (void)*reinterpret_cast<const volatile unsigned char*>(at);
+    }
 }
 
 bool isSet(const char* name) {
@@ -200,7 +204,8 @@ bool SdlWindow::adoptSize(PixelSize size) {
 bool SdlWindow::prepareFrame() {
     // SDL makes the window's surface anew after the window's size changed (only while it handles
     // events, never between here and present()); until the frame has that size too, ours is drawn
-    // and what overlaps is copied.
+    // and what overlaps is copied. Making it anew unmaps the old one: its pages are made first.
+    waitForPages();
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     // cairo's RGB24 is native-endian 32-bit words 0x00RRGGBB, SDL's RGB888.
     const bool drawable = screen && screen->pixels && screen->format->format == SDL_PIXELFORMAT_RGB888 &&
@@ -210,8 +215,11 @@ bool SdlWindow::prepareFrame() {
         SurfacePtr onScreen(cairo_image_surface_create_for_data(static_cast<unsigned char*>(screen->pixels),
                                                                 CAIRO_FORMAT_RGB24, width_, height_, screen->pitch));
         if (cairo_surface_status(onScreen.get()) == CAIRO_STATUS_SUCCESS) {
-            populate(screen->pixels, static_cast<std::size_t>(screen->pitch) * height_);
             releaseFrame();
+            // Made on another thread while the window gets on with its first frame's other work;
+            // nothing draws into the surface before they are.
+            pagesMade_ = std::async(std::launch::async, makePages, static_cast<const void*>(screen->pixels),
+                                    static_cast<std::size_t>(screen->pitch) * height_);
             frame_ = std::move(onScreen);
             screen_ = screen;
             screenPixels_ = screen->pixels;
@@ -236,7 +244,17 @@ bool SdlWindow::makeOwnFrame() {
     return true;
 }
 
+void SdlWindow::waitForPages() {
+    if (pagesMade_.valid()) pagesMade_.get();
+}
+
+cairo_surface_t* SdlWindow::frameSurface() {
+    waitForPages();
+    return frame_.get();
+}
+
 void SdlWindow::releaseFrame() {
+    waitForPages();
     if (frameView_) SDL_FreeSurface(frameView_);
     frameView_ = nullptr;
     frame_.reset();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,7 +91,7 @@ public:
     bool prepareFrame();
     // The surface the next frame is drawn into, of the window's pixel size, opaque; kept between
     // frames, so a frame may redraw only a part of it.
-    cairo_surface_t* frameSurface() const { return frame_.get(); }
+    cairo_surface_t* frameSurface();
     // Shows what was drawn into the frame surface: the whole of it, or only the given parts.
     void present();
     void present(const std::vector<PixelRect>& parts);
@@ -105,6 +106,8 @@ private:
     // A frame surface of our own, of the window's pixel size, that present() copies from.
     bool makeOwnFrame();
     void releaseFrame();
+    // Waits until the pages of the window's surface are made, where they are being made.
+    void waitForPages();
 
     std::unique_ptr<DisplayConnection> display_;
     SDL_Window* window_ = nullptr;
@@ -112,6 +115,7 @@ private:
     SDL_Surface* frameView_ = nullptr;  // our frame's pixels as SDL sees them, to copy from
     SDL_Surface* screen_ = nullptr;     // the window's surface that frame_ draws into, if it does
     void* screenPixels_ = nullptr;
+    std::future<void> pagesMade_;  // the pages of the window's surface, made for the first frame
     int width_ = 0;
     int height_ = 0;
 };
