@@ -5,8 +5,7 @@
 # The server makes its clips in MEDIA_DIR on its first start and serves none when it is empty.
 # A TERM, HUP or INT reaches the app, which is waited for; the server stops once the app has
 # ended, and the script ends with the app's exit status. Killed outright, the script takes both
-# with it. Nothing is written to the temporary
-# folder.
+# with it. Nothing is written to the temporary folder.
 set -uo pipefail
 build=$1
 media=$2
