@@ -39,10 +39,14 @@ std::unique_ptr<AppSession> AppSession::launch(std::shared_ptr<AppDelegate> dele
     return session;
 }
 
-void AppSession::turn() {
+void AppSession::runDueWork() {
     auto& loop = ns::RunLoop::main();
     while (loop.runOnce()) {
     }
+}
+
+void AppSession::turn() {
+    runDueWork();
     window_->layoutIfNeeded();
     if (auto alerts = ui::Application::sharedApplication().alertWindow()) alerts->layoutIfNeeded();
 }

@@ -30,6 +30,11 @@ public:
     const std::shared_ptr<ViewController>& feedScreen() const { return feed_; }
     const std::shared_ptr<AppDelegate>& delegate() const { return delegate_; }
 
+    // The main loop's due work, without laying out. Run once between the launch and the window's
+    // opening: on the phone the system opens the window while the app's loop already turns, so
+    // what the launch queued (the feed screen's appearance, which asks for the feed) need not wait
+    // the tens of milliseconds a window manager takes to show a window.
+    void runDueWork();
     // One pass of the frame order without drawing: the main loop's due work, then layout of the
     // window and of the alert window over it.
     void turn();

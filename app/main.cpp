@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
     attachConsoleLog();
     auto session = AppSession::launch();
     if (!options.offscreen) {
+        session->runDueWork();
         if (auto host = display ? render::WindowHost::open(session->window(), {.scale = options.scale}) : nullptr) {
             host->run();
             finish(0);

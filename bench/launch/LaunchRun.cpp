@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     const auto display = render::WindowHost::connect();
     attachConsoleLog();
     auto session = AppSession::launch();
+    session->runDueWork();
     auto host = display ? render::WindowHost::open(session->window()) : nullptr;
     if (!host) {
         std::fprintf(stderr, "launch_run: no display\n");

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
-#include <utility>
 
 #include "platform/render/TextPainter.h"
 
@@ -15,22 +15,27 @@ namespace render {
 
 namespace {
 
-// What the launch's first frames show, Latin and Chinese, at the window's scale: the feed's
-// titles and the alert's buttons (17), the bar's and the alert's titles (17 bold), the alert's
-// message (13). Each style more costs the first frame its wait.
+// What the launch's first frame needs, Latin and Chinese. Pango keeps fonts apart by the scale
+// as well as the size, so each pair is a set of its own: the alert's title (17 bold) and message
+// (13) measured in points, as the app's layout measures text, and the feed's titles (17) and the
+// bar's title (17 bold) drawn at the window's scale. Each set more costs the first frame its wait.
 void warmUp(double scale) {
+    const std::string sample = "Clipvora 视频 0123";
+    const auto style = [](double size, bool bold) {
+        TextStyle s;
+        s.fontSize = size;
+        s.bold = bold;
+        return s;
+    };
+    TextPainter measuring;
+    measuring.measure(sample, style(13, false), 280);
+    measuring.measure(sample, style(17, true), 280);
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64));
     ContextPtr cr(cairo_create(surface.get()));
     cairo_scale(cr.get(), scale, scale);
-    TextPainter painter;
-    const std::pair<double, bool> styles[] = {{13, false}, {17, false}, {17, true}};
-    for (const auto& [size, bold] : styles) {
-        TextStyle style;
-        style.fontSize = size;
-        style.bold = bold;
-        painter.measure("Clipvora 视频 0123", style, 280);
-        painter.draw(cr.get(), "Clipvora 视频 0123", style, {0, 0, 280, 40});
-    }
+    TextPainter drawing;
+    drawing.draw(cr.get(), sample, style(17, false), {0, 0, 280, 40});
+    drawing.draw(cr.get(), sample, style(17, true), {0, 0, 280, 40});
 }
 
 // The fonts' one worker and what it hands over. A process has one font set-up, like the font

@@ -95,6 +95,18 @@ TEST_F(AppSessionTest, theFeedScreensViewLoadsWhenTheWindowIsShownAfterTheLaunch
     waitInSession(*session, [&] { return session->feedScreen()->dataSource().size() == 10; });
 }
 
+// What the entry point runs before the window opens: the launch's queued work, which sends the
+// first page's request, so that its reply can be back by the time a window manager has shown the
+// window. No turn, no layout and no window are needed for it.
+TEST_F(AppSessionTest, theDueWorkAfterTheLaunchAsksForTheFeedBeforeAnyTurn) {
+    auto session = AppSession::launch();
+    session->runDueWork();
+    ASSERT_TRUE(ns::dispatch::waitForGlobalIdle(ns::seconds(10)));
+    EXPECT_TRUE(session->feedScreen()->dataSource().empty());  // the reply waits on the main queue
+    session->runDueWork();
+    EXPECT_EQ(session->feedScreen()->dataSource().size(), 10u);
+}
+
 TEST_F(AppSessionTest, showsTheFeedRefreshesByPullingDownAppendsByPullingUpAndDrawsIt) {
     auto session = AppSession::launch();
     auto feed = session->feedScreen();
