@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) return usage(argv[0]);
     if (options.help) return help(argv[0]);
     // Before the app starts its threads, which would make connecting slower.
-    const auto display = options.offscreen ? nullptr : render::WindowHost::connect(options.scale);
+    const auto display = options.offscreen ? nullptr : render::WindowHost::connect({.scale = options.scale});
     attachConsoleLog();
     auto session = AppSession::launch();
     if (!options.offscreen) {

@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libssl-dev zlib1g-dev ca-certificates
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei
-  libsdl2-dev libstb-dev libpng-dev libjpeg62-turbo-dev
+  libsdl2-dev libx11-dev libstb-dev libpng-dev libjpeg62-turbo-dev
   libplist-dev libicu-dev libspdlog-dev libcpp-httplib-dev
   tzdata locales
   ffmpeg

@@ -1,6 +1,8 @@
 #include "platform/render/SdlWindow.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -144,26 +146,73 @@ std::unique_ptr<DisplayConnection> SdlWindow::connect() {
     return display;
 }
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, const SizeChooser& size, PixelSize minimum) {
+namespace {
+
+// The window begun while the app launched, until open() takes it. Main thread only, like SDL's video.
+std::unique_ptr<SdlWindow>& begunWindow() {
+    static std::unique_ptr<SdlWindow> window;
+    return window;
+}
+
+// Asks the display server to show the window, and does not wait as SDL would: a window manager
+// takes its time to frame and map a window, which the caller spends on other work. SDL finds the
+// window mapped (or waits for the rest) when it is shown.
+void requestMap(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XMapRaised(info.info.x11.display, info.info.x11.window);
+    XFlush(info.info.x11.display);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, PixelSize size, PixelSize minimum, bool shown) {
     auto display = connect();
     if (!display) return nullptr;
+    if (size.width <= 0 || size.height <= 0) return nullptr;
     std::unique_ptr<SdlWindow> w(new SdlWindow());  // from here the destructor closes what was opened
     w->display_ = std::move(display);
+    w->title_ = title;
     // The window's surface straight on the display (X11's shared memory images), not through a
     // texture that a graphics stack, often a software one, would draw whole at every frame. The
     // environment variable of the same name still decides where set.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // A new window opens on the first display.
-    const PixelSize chosen = size(usableArea(0));
-    if (chosen.width <= 0 || chosen.height <= 0) return nullptr;
-    w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, chosen.width,
-                                  chosen.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                  size.height, (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN) | SDL_WINDOW_RESIZABLE);
     if (!w->window_) return nullptr;
     SDL_SetWindowMinimumSize(w->window_, minimum.width, minimum.height);
+    w->asked_ = size;
+    return w;
+}
+
+void SdlWindow::begin(const std::string& title, PixelSize size, PixelSize minimum) {
+    auto w = create(title, size, minimum, false);
+    if (w) requestMap(w->window_);
+    begunWindow() = std::move(w);
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, const SizeChooser& size, PixelSize minimum) {
+    auto begun = std::move(begunWindow());
+    const auto display = connect();
+    if (!display) return nullptr;
+    // A new window opens on the first display.
+    const PixelSize chosen = size(usableArea(0));
+    std::unique_ptr<SdlWindow> w;
+    if (begun && begun->title_ == title && begun->asked_.width == chosen.width && begun->asked_.height == chosen.height) {
+        w = std::move(begun);
+    } else {
+        begun.reset();
+        w = create(title, chosen, minimum, true);
+    }
+    if (!w) return nullptr;
     // The window manager may have given another size than the one asked for.
     PixelSize given = chosen;
     SDL_GetWindowSize(w->window_, &given.width, &given.height);
     if (!w->adoptSize(given)) return nullptr;
+    // A begun window's surface is made while the window manager maps it; showing it waits for
+    // what of that is left.
+    SDL_ShowWindow(w->window_);
     // The first frame sent is the dearest: the display server maps the shared image's pages as
     // it first reads them, some hundreds of faults. The new frame, still black, is sent at once,
     // so the server does that while the first real frame is drawn and its black shows in the

@@ -62,6 +62,10 @@ public:
     // Connects SDL's video to the desktop's display; nothing where the environment names no
     // display a user can see, or SDL cannot reach it.
     static std::unique_ptr<DisplayConnection> connect();
+    // Begins opening a window of the size and title that open() will then most likely ask for,
+    // so that the window manager maps it while the app launches. open() takes it if it asks for
+    // the same, else closes it.
+    static void begin(const std::string& title, PixelSize size, PixelSize minimum);
     // Nothing when SDL cannot open a window (no display, no video driver) or the chosen size is
     // empty. The window can be resized down to minimum.
     static std::unique_ptr<SdlWindow> open(const std::string& title, const SizeChooser& size, PixelSize minimum);
@@ -103,6 +107,8 @@ public:
 
 private:
     SdlWindow() = default;
+    // A window of the size, shown or not yet, with no surface.
+    static std::unique_ptr<SdlWindow> create(const std::string& title, PixelSize size, PixelSize minimum, bool shown);
     // A frame surface of our own, of the window's pixel size, that present() copies from.
     bool makeOwnFrame();
     void releaseFrame();
@@ -111,6 +117,8 @@ private:
 
     std::unique_ptr<DisplayConnection> display_;
     SDL_Window* window_ = nullptr;
+    std::string title_;
+    PixelSize asked_;  // the size the window was made at
     SurfacePtr frame_;
     SDL_Surface* frameView_ = nullptr;  // our frame's pixels as SDL sees them, to copy from
     SDL_Surface* screen_ = nullptr;     // the window's surface that frame_ draws into, if it does

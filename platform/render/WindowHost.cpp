@@ -57,12 +57,14 @@ double WindowHost::fittingScale(ui::Size points, ui::Size usable) {
     return std::min(largestFitting(points, usable).value_or(kPreferredScale), kPreferredScale);
 }
 
-std::unique_ptr<DisplayConnection> WindowHost::connect(double scale) {
+std::unique_ptr<DisplayConnection> WindowHost::connect(Options options) {
     auto display = SdlWindow::connect();
     if (!display) return nullptr;
-    // The scale the window will be drawn at, to the last digit: glyphs are made for one.
     const ui::Size points = ui::Screen::mainScreen().bounds().size;
-    startLoadingFonts(scaleIn(points, sizeOf(openingSize(points, scale, SdlWindow::usableArea(0)))));
+    const SdlWindow::PixelSize size = openingSize(points, options.scale, SdlWindow::usableArea(0));
+    // The scale the window will be drawn at, to the last digit: glyphs are made for one.
+    startLoadingFonts(scaleIn(points, sizeOf(size)));
+    SdlWindow::begin(options.title, size, pixelsFor(points, kMinimumScale));
     return display;
 }
 

@@ -41,13 +41,15 @@ public:
         double scale = 0;
     };
 
-    // Connects to the desktop's display, for windows opened while the connection lives, and
-    // starts loading the fonts for a window at `scale` pixels per point (0: the scale at which
-    // the main screen's points fit the display, as open() picks it); nothing where there is no
-    // display. Best made before the process starts any thread: connecting reads the input
-    // method's tables a character at a time through stdio, which takes a lock at each one once a
-    // second thread runs, and then costs twice the time.
-    static std::unique_ptr<DisplayConnection> connect(double scale = 0);
+    // Connects to the desktop's display, for windows opened while the connection lives, starts
+    // loading the fonts for a window showing the main screen with these options, and begins
+    // opening that window, which the window manager then maps while the app launches; open()
+    // with the same options takes it. Nothing where there is no display. Best made before the
+    // process starts any thread: connecting reads the input method's tables a character at a
+    // time through stdio, which takes a lock at each one once a second thread runs, and then
+    // costs twice the time.
+    static std::unique_ptr<DisplayConnection> connect(Options options);
+    static std::unique_ptr<DisplayConnection> connect() { return connect(Options{}); }
     // Nothing when no window can be opened here (no display): callers then render offscreen.
     static std::unique_ptr<WindowHost> open(std::shared_ptr<ui::Window> root, Options options);
     static std::unique_ptr<WindowHost> open(std::shared_ptr<ui::Window> root) { return open(std::move(root), Options{}); }

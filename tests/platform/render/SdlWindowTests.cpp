@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "platform/render/SdlWindow.h"
 #include "tests/platform/render/SdlEvents.h"
@@ -104,6 +105,47 @@ TEST_F(SdlWindowFrames, aFrameOfAnotherSizeThanTheWindowShowsWhereTheyOverlap) {
     EXPECT_TRUE(window_->prepareFrame());
     window_->present();
     EXPECT_EQ(shown(199, 299), kRgbRed);
+}
+
+// The windows SDL has open, by number.
+std::set<std::uint32_t> openWindows() {
+    std::set<std::uint32_t> ids;
+    for (std::uint32_t id = 1; id < 1000; ++id) {
+        if (SDL_GetWindowFromID(id)) ids.insert(id);
+    }
+    return ids;
+}
+
+// A window begun while the app launches is the one opened when open() asks for the same title
+// and size; asked for another, it is closed and a new one opened, so none stays open unseen.
+TEST(SdlWindowBegun, isTheWindowOpenedWhenAskedForTheSameAndClosedOtherwise) {
+    testsupport::ScopedEnv video{"SDL_VIDEODRIVER", sdltest::kHeadlessVideoDriver};
+    const auto display = SdlWindow::connect();
+    ASSERT_TRUE(display);
+    struct Case {
+        const char* name;
+        const char* title;
+        SdlWindow::PixelSize size;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the same", "begun", {200, 300}, true},
+        {"another size", "begun", {220, 330}, false},
+        {"another title", "other", {200, 300}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = openWindows();
+        SdlWindow::begin("begun", {200, 300}, {10, 10});
+        auto begun = openWindows();
+        ASSERT_EQ(begun.size(), before.size() + 1);
+        for (auto id : before) begun.erase(id);
+        auto window = SdlWindow::open(c.title, [&](SdlWindow::PixelSize) { return c.size; }, {10, 10});
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->id() == *begun.begin(), c.taken);
+        EXPECT_EQ(window->pixelWidth(), c.size.width);
+        EXPECT_EQ(openWindows().size(), before.size() + 1);
+    }
 }
 
 }  // namespace
