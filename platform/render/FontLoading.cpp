@@ -58,10 +58,11 @@ Loading& loading() {
 void startLoadingFonts(double scale) {
     auto& state = loading();
     std::call_once(state.started, [&state, scale] {
-        state.fonts = std::async(std::launch::async, [scale] {
-                          // The worker's own font map until it is handed over: pango's maps serve one
-                          // thread at a time.
-                          PangoFontMap* map = pango_cairo_font_map_new();
+        // Made here, not on the worker: making a map starts fontconfig's set-up on a thread of
+        // pango's own, the longest step, which so need not wait for the worker to start too. The
+        // worker's own map until it is handed over: pango's maps serve one thread at a time.
+        PangoFontMap* map = pango_cairo_font_map_new();
+        state.fonts = std::async(std::launch::async, [scale, map] {
                           pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
                           warmUp(scale);
                           pango_cairo_font_map_set_default(nullptr);
