@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/render/ComposeCache.h"
+
 namespace render {
 
 namespace {
@@ -140,6 +142,7 @@ std::unique_ptr<DisplayConnection> SdlWindow::connect() {
         if (drivers.empty()) return nullptr;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    if (isSet("DISPLAY")) useComposeCache(ProcessIds::current());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     std::unique_ptr<DisplayConnection> display(new DisplayConnection());  // from here it disconnects
     if (!showsOnScreen()) return nullptr;
