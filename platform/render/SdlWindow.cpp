@@ -142,7 +142,9 @@ std::unique_ptr<DisplayConnection> SdlWindow::connect() {
         if (drivers.empty()) return nullptr;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
-    if (isSet("DISPLAY")) useComposeCache(ProcessIds::current());
+    // Once, before the first connection, while the process has one thread.
+    static const auto composeCache = isSet("DISPLAY") ? useComposeCache(ProcessIds::current()) : std::nullopt;
+    (void)composeCache;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     std::unique_ptr<DisplayConnection> display(new DisplayConnection());  // from here it disconnects
     if (!showsOnScreen()) return nullptr;
@@ -170,10 +172,9 @@ void requestMap(SDL_Window* window) {
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, PixelSize size, PixelSize minimum, bool shown) {
-    auto display = connect();
-    if (!display) return nullptr;
-    if (size.width <= 0 || size.height <= 0) return nullptr;
+std::unique_ptr<SdlWindow> SdlWindow::create(std::unique_ptr<DisplayConnection> display, const std::string& title,
+                                             PixelSize size, PixelSize minimum, bool shown) {
+    if (!display || size.width <= 0 || size.height <= 0) return nullptr;
     std::unique_ptr<SdlWindow> w(new SdlWindow());  // from here the destructor closes what was opened
     w->display_ = std::move(display);
     w->title_ = title;
@@ -190,14 +191,14 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, PixelSize
 }
 
 void SdlWindow::begin(const std::string& title, PixelSize size, PixelSize minimum) {
-    auto w = create(title, size, minimum, false);
+    auto w = create(connect(), title, size, minimum, false);
     if (w) requestMap(w->window_);
     begunWindow() = std::move(w);
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, const SizeChooser& size, PixelSize minimum) {
     auto begun = std::move(begunWindow());
-    const auto display = connect();
+    auto display = connect();
     if (!display) return nullptr;
     // A new window opens on the first display.
     const PixelSize chosen = size(usableArea(0));
@@ -206,7 +207,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, const SizeC
         w = std::move(begun);
     } else {
         begun.reset();
-        w = create(title, chosen, minimum, true);
+        w = create(std::move(display), title, chosen, minimum, true);
     }
     if (!w) return nullptr;
     // The window manager may have given another size than the one asked for.

@@ -107,8 +107,9 @@ public:
 
 private:
     SdlWindow() = default;
-    // A window of the size, shown or not yet, with no surface.
-    static std::unique_ptr<SdlWindow> create(const std::string& title, PixelSize size, PixelSize minimum, bool shown);
+    // A window of the size on the display, shown or not yet, with no surface.
+    static std::unique_ptr<SdlWindow> create(std::unique_ptr<DisplayConnection> display, const std::string& title,
+                                             PixelSize size, PixelSize minimum, bool shown);
     // A frame surface of our own, of the window's pixel size, that present() copies from.
     bool makeOwnFrame();
     void releaseFrame();
